@@ -1,0 +1,123 @@
+#include "console.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace temperature {
+
+namespace {
+
+// The blanks of the C locale.
+bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+item console::read_item() {
+  if (write_error_ != 0) return {item_kind::end, 0};
+  int c = peek();
+  while (is_blank(c)) {
+    ++in_pos_;
+    c = peek();
+  }
+  if (c < 0) return {item_kind::end, 0};
+  return read_number();
+}
+
+item console::read_number() {
+  bool negative = false;
+  int c = peek();
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    ++in_pos_;
+    c = peek();
+  }
+  if (!is_digit(c)) {
+    skip_word();
+    return {item_kind::not_number, 0};
+  }
+  std::int64_t value = 0;
+  while (is_digit(c)) {
+    // Past the limit the digits are still consumed, but the value is pinned
+    // there, so an arbitrarily long number never wraps around.
+    if (value <= number_limit / 10)
+      value = value * 10 + (c - '0');
+    else
+      value = number_limit;
+    ++in_pos_;
+    c = peek();
+  }
+  if (value > number_limit) value = number_limit;
+  return {item_kind::number, negative ? -value : value};
+}
+
+void console::skip_word() {
+  int c = peek();
+  while (c >= 0 && !is_blank(c)) {
+    ++in_pos_;
+    c = peek();
+  }
+}
+
+bool console::fill() {
+  // The read below may wait for a person, who must see the prompt first.
+  if (!flush() || in_ended_) return false;
+  long n = in_.read(in_buf_, in_capacity);
+  if (n <= 0) {
+    in_ended_ = true;
+    return false;
+  }
+  in_pos_ = 0;
+  in_size_ = static_cast<std::size_t>(n);
+  return true;
+}
+
+void console::write(std::string_view text) {
+  while (!text.empty() && write_error_ == 0) {
+    if (out_size_ == out_capacity && !flush()) return;
+    std::size_t n = out_capacity - out_size_;
+    if (n > text.size()) n = text.size();
+    std::memcpy(out_buf_ + out_size_, text.data(), n);
+    out_size_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+void console::write_number(std::int64_t value) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  // Negating in unsigned arithmetic keeps the most negative value defined.
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) magnitude = 0 - magnitude;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  write(std::string_view(p, static_cast<std::size_t>(end - p)));
+}
+
+bool console::flush() {
+  std::size_t done = 0;
+  while (done < out_size_ && write_error_ == 0) {
+    long n = out_.write(out_buf_ + done, out_size_ - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else
+      write_error_ = n < 0 ? static_cast<int>(-n) : EIO;
+  }
+  out_size_ = 0;
+  return write_error_ == 0;
+}
+
+int console::finish() {
+  flush();
+  return write_error_;
+}
+
+}  // namespace temperature

@@ -1,0 +1,90 @@
+// Buffered console input and output over an abstract byte source and sink.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace temperature {
+
+// Where the dialogue's input comes from: standard input, or memory in tests.
+class byte_source {
+ public:
+  // Reads up to size bytes into data. Returns how many were read (more than
+  // 0), 0 at the end of input, or a negative errno value on failure.
+  virtual long read(char* data, std::size_t size) = 0;
+
+ protected:
+  ~byte_source() = default;
+};
+
+// Where the dialogue's output goes: standard output, or memory in tests.
+class byte_sink {
+ public:
+  // Writes some of the size bytes at data. Returns how many were written
+  // (more than 0), or a negative errno value on failure.
+  virtual long write(const char* data, std::size_t size) = 0;
+
+ protected:
+  ~byte_sink() = default;
+};
+
+enum class item_kind { number, not_number, end };
+
+// One whitespace-separated item of input. A number's value is exact within
+// number_limit and clamped to plus or minus number_limit beyond it.
+struct item {
+  item_kind kind;
+  std::int64_t value;
+};
+
+inline constexpr std::int64_t number_limit = 1'000'000'000'000'000'000;
+
+// The console owns both buffers because they are coupled: pending output is
+// flushed just before a read that may wait, so every prompt is visible then.
+class console {
+ public:
+  console(byte_source& in, byte_sink& out) : in_(in), out_(out) {}
+  console(const console&) = delete;
+  console& operator=(const console&) = delete;
+
+  // Reads the next item, skipping blanks. A number is an optional sign and
+  // digits, read up to the first non-digit, which stays unread; any other run
+  // of non-blank characters is consumed whole and reported as not_number. End
+  // of input, a read error and an earlier write error all give end.
+  item read_item();
+
+  // Buffers text for output. After a write error, output is dropped.
+  void write(std::string_view text);
+  void write_number(std::int64_t value);
+
+  // Writes out whatever is buffered. Returns 0, or the errno value of the
+  // first write that failed.
+  int finish();
+
+ private:
+  static constexpr std::size_t in_capacity = 16384;
+  static constexpr std::size_t out_capacity = 16384;
+
+  // Returns the next input byte without consuming it, or -1 at the end.
+  int peek() {
+    if (in_pos_ == in_size_ && !fill()) return -1;
+    return static_cast<unsigned char>(in_buf_[in_pos_]);
+  }
+  bool fill();
+  bool flush();
+  item read_number();
+  void skip_word();
+
+  byte_source& in_;
+  byte_sink& out_;
+  std::size_t in_pos_ = 0;
+  std::size_t in_size_ = 0;
+  bool in_ended_ = false;
+  std::size_t out_size_ = 0;
+  int write_error_ = 0;
+  char in_buf_[in_capacity];
+  char out_buf_[out_capacity];
+};
+
+}  // namespace temperature

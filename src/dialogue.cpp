@@ -1,0 +1,168 @@
+#include "dialogue.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+namespace temperature {
+
+namespace {
+
+constexpr int min_days = 3;
+constexpr int max_days = 10;
+
+struct daily_readings {
+  std::int32_t day_count;
+  std::int32_t high[max_days];
+  std::int32_t low[max_days];
+};
+
+// The answer for each k depends only on readings fixed before the first
+// query, so every answer line is formatted once, up front.
+struct answer_lines {
+  static constexpr std::size_t capacity = 80;
+  char text[max_days][capacity];
+  std::size_t size[max_days];
+};
+
+bool fits_int32(std::int64_t value) {
+  return value >= std::numeric_limits<std::int32_t>::min() &&
+         value <= std::numeric_limits<std::int32_t>::max();
+}
+
+void write_banner(console& con) {
+  con.write("---=== VOK Temperature Calculator V2.0 ===---\n");
+}
+
+void write_farewell(console& con) { con.write("Goodbye!\n"); }
+
+// Returns false if input ends before a count from 3 to 10 is read.
+bool enter_day_count(console& con, daily_readings& readings) {
+  con.write("Please enter the number of days, between 3 and 10, inclusive: ");
+  for (;;) {
+    item answer = con.read_item();
+    con.write("\n");
+    if (answer.kind == item_kind::end) return false;
+    if (answer.kind == item_kind::number && answer.value >= min_days &&
+        answer.value <= max_days) {
+      readings.day_count = static_cast<std::int32_t>(answer.value);
+      return true;
+    }
+    con.write(
+        "Invalid entry, please enter a number between 3 and 10, inclusive: ");
+  }
+}
+
+// Asks for one reading until it gets a number that fits in 32 bits.
+// Returns false if input ends first.
+bool enter_reading(console& con, int day, std::string_view name,
+                   std::int32_t& reading) {
+  for (;;) {
+    con.write("Day ");
+    con.write_number(day);
+    con.write(name);
+    item answer = con.read_item();
+    if (answer.kind == item_kind::end) {
+      con.write("\n");
+      return false;
+    }
+    if (answer.kind == item_kind::number && fits_int32(answer.value)) {
+      reading = static_cast<std::int32_t>(answer.value);
+      return true;
+    }
+  }
+}
+
+bool enter_readings(console& con, daily_readings& readings) {
+  for (int day = 1; day <= readings.day_count; ++day) {
+    if (!enter_reading(con, day, " - High: ", readings.high[day - 1]) ||
+        !enter_reading(con, day, " - Low: ", readings.low[day - 1]))
+      return false;
+  }
+  return true;
+}
+
+void write_table(console& con, const daily_readings& readings) {
+  con.write("\nDay  Hi  Low\n");
+  for (int day = 1; day <= readings.day_count; ++day) {
+    con.write_number(day);
+    con.write("    ");
+    con.write_number(readings.high[day - 1]);
+    con.write("    ");
+    con.write_number(readings.low[day - 1]);
+    con.write("\n");
+  }
+}
+
+void format_answers(const daily_readings& readings, answer_lines& answers) {
+  // Sixty-four bits hold the sum of twenty 32-bit readings exactly, and so
+  // does a double, so the average is the true mean of the readings.
+  std::int64_t sum_high = 0;
+  std::int64_t sum_low = 0;
+  for (int query_day = 1; query_day <= readings.day_count; ++query_day) {
+    sum_high += readings.high[query_day - 1];
+    sum_low += readings.low[query_day - 1];
+    double average = static_cast<double>(sum_high + sum_low) /
+                     static_cast<double>(2 * query_day);
+    int n = std::snprintf(answers.text[query_day - 1], answer_lines::capacity,
+                          "The average temperature up to day %d is: %.2lf\n",
+                          query_day, average);
+    answers.size[query_day - 1] = static_cast<std::size_t>(n);
+  }
+}
+
+void write_query_prompt(console& con, const daily_readings& readings,
+                        int attempts) {
+  if (attempts == 0) {
+    con.write("\nEnter a number between 1 and ");
+    con.write_number(readings.day_count);
+    con.write(
+        " to see the average temperature for the entered number of days, "
+        "enter a negative number to exit: ");
+    return;
+  }
+  con.write("Invalid entry, please enter a number between 1 and ");
+  con.write_number(readings.day_count);
+  con.write(", inclusive: ");
+}
+
+// Answers queries until a negative number or the end of input. Text that is
+// not a number counts as an entry out of range.
+void answer_queries(console& con, const daily_readings& readings) {
+  answer_lines answers;
+  format_answers(readings, answers);
+  std::int32_t attempts = 0;
+  for (;;) {
+    write_query_prompt(con, readings, attempts);
+    // Only whether attempts is zero matters; the cap keeps an endless run of
+    // invalid entries from overflowing it.
+    if (attempts < std::numeric_limits<std::int32_t>::max()) ++attempts;
+    item answer = con.read_item();
+    con.write("\n");
+    if (answer.kind == item_kind::end) return;
+    if (answer.kind == item_kind::not_number) continue;
+    std::int64_t query_day = answer.value;
+    if (query_day == 0 || query_day > readings.day_count) continue;
+    if (query_day < 0) return;
+    con.write(std::string_view(answers.text[query_day - 1],
+                               answers.size[query_day - 1]));
+    attempts = 0;
+  }
+}
+
+}  // namespace
+
+int run_dialogue(byte_source& in, byte_sink& out) {
+  console con(in, out);
+  daily_readings readings;
+  write_banner(con);
+  if (enter_day_count(con, readings) && enter_readings(con, readings)) {
+    write_table(con, readings);
+    answer_queries(con, readings);
+  }
+  write_farewell(con);
+  return con.finish();
+}
+
+}  // namespace temperature
