@@ -1,0 +1,195 @@
+#!/bin/sh
+# Installs the program and its manual page from a build folder into a
+# temporary prefix, makes the Debian package from the same folder, checks
+# what each holds, and runs the installed and the packaged program on the
+# example session.
+#
+#   install_test.sh BUILD_DIR SOURCE_DIR VERSION
+#
+# CMAKE and CPACK name the tools to use (default: cmake and cpack on PATH).
+# Needs dpkg-deb and dpkg-shlibdeps (Debian's dpkg and dpkg-dev); runs the
+# manual page through man only where man is installed.
+set -eu
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 BUILD_DIR SOURCE_DIR VERSION" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+version=$3
+cmake=${CMAKE:-cmake}
+cpack=${CPACK:-cpack}
+program=temperature-calculator
+page_source=$source/docs/$program.1
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/$program-install.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 1' HUP INT TERM
+
+fail() {
+  echo "install_test: $*" >&2
+  exit 1
+}
+
+# Shows a log and fails.
+fail_with_log() {
+  log=$1
+  shift
+  cat "$log" >&2
+  fail "$@"
+}
+
+printf '3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n' >"$tmp/example.in"
+query='Enter a number between 1 and 3 to see the average temperature for the entered number of days, enter a negative number to exit: '
+printf '%s\n' \
+  '---=== VOK Temperature Calculator V2.0 ===---' \
+  'Please enter the number of days, between 3 and 10, inclusive: ' \
+  'Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: Day 3 - Low: ' \
+  'Day  Hi  Low' \
+  '1    6    -3' \
+  '2    7    -5' \
+  '3    9    -4' \
+  '' \
+  "$query" \
+  'The average temperature up to day 2 is: 1.25' \
+  '' \
+  "$query" \
+  'Goodbye!' >"$tmp/example.out"
+
+# Runs an installed copy of the program on the example session, from a
+# folder of its own so nothing can come from the build folder.
+run_example() {
+  where=$1
+  mkdir "$tmp/run"
+  status=0
+  (cd "$tmp/run" && "$2" <"$tmp/example.in" >"$tmp/run.out" 2>"$tmp/run.err") ||
+    status=$?
+  rm -rf "$tmp/run"
+  [ "$status" -eq 0 ] || fail_with_log "$tmp/run.err" "$where: exit status $status"
+  [ ! -s "$tmp/run.err" ] || fail_with_log "$tmp/run.err" "$where: wrote to standard error"
+  if ! cmp -s "$tmp/example.out" "$tmp/run.out"; then
+    diff -u "$tmp/example.out" "$tmp/run.out" >&2 || true
+    fail "$where: the example session differs"
+  fi
+}
+
+# Lists the regular files and links under a folder, one relative path a line.
+list_files() {
+  (cd "$1" && find . ! -type d | sort)
+}
+
+# Renders a manual page with man, which must not warn.
+check_page_renders() {
+  if ! command -v man >/dev/null 2>&1; then
+    echo "install_test: man is not installed; $1 not rendered"
+    return
+  fi
+  LC_ALL=C MANWIDTH=80 man --warnings -l "$1" >"$tmp/man.out" 2>"$tmp/man.err" ||
+    fail_with_log "$tmp/man.err" "man -l $1 failed"
+  [ ! -s "$tmp/man.err" ] || fail_with_log "$tmp/man.err" "man warns about $1"
+  for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES; do
+    grep -q "^$section\$" "$tmp/man.out" ||
+      fail "$1 renders without a $section section"
+  done
+}
+
+# --- The manual page in the source tree ---------------------------------
+
+grep -q "^\\.TH .* \"$program $version\"" "$page_source" ||
+  fail "the .TH line of $page_source does not name version $version"
+
+# The first example display holds the command and then the output of the
+# example session, without the blanks that end the prompts.
+awk '/^\.EX$/ { inside = 1; next }
+     /^\.EE$/ { exit }
+     inside && !command { command = 1; next }
+     inside { gsub(/\\-/, "-"); print }' \
+  "$page_source" >"$tmp/page-example.out"
+sed 's/ *$//' "$tmp/example.out" >"$tmp/example-unblanked.out"
+if ! cmp -s "$tmp/example-unblanked.out" "$tmp/page-example.out"; then
+  diff -u "$tmp/example-unblanked.out" "$tmp/page-example.out" >&2 || true
+  fail "the example in $page_source is not what the program prints"
+fi
+
+# --- cmake --install ----------------------------------------------------
+
+prefix=$tmp/prefix
+"$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
+  fail_with_log "$tmp/install.log" "cmake --install failed"
+
+printf '%s\n' "./bin/$program" "./share/man/man1/$program.1" >"$tmp/want"
+list_files "$prefix" >"$tmp/got"
+if ! cmp -s "$tmp/want" "$tmp/got"; then
+  diff -u "$tmp/want" "$tmp/got" >&2 || true
+  fail "cmake --install installed other files than these"
+fi
+[ -x "$prefix/bin/$program" ] || fail "the installed program is not executable"
+cmp "$page_source" "$prefix/share/man/man1/$program.1" ||
+  fail "the installed manual page is not the one in docs/"
+
+run_example "installed program" "$prefix/bin/$program"
+check_page_renders "$page_source"
+
+# --- cpack -G DEB -------------------------------------------------------
+
+for tool in dpkg dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    fail "$tool is not installed (apt-get install -y dpkg-dev)"
+done
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/package" \
+  >"$tmp/cpack.log" 2>&1 || fail_with_log "$tmp/cpack.log" "cpack -G DEB failed"
+
+arch=$(dpkg --print-architecture)
+deb=$tmp/package/${program}_${version}_$arch.deb
+[ -f "$deb" ] ||
+  fail "cpack made no $(basename "$deb"), but: $(cd "$tmp/package" && ls)"
+
+# Mode, owner and path of everything but the folders.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $NF }' | sort >"$tmp/got"
+printf '%s\n' \
+  "-rw-r--r-- root/root ./usr/share/man/man1/$program.1.gz" \
+  "-rwxr-xr-x root/root ./usr/bin/$program" | sort >"$tmp/want"
+if ! cmp -s "$tmp/want" "$tmp/got"; then
+  diff -u "$tmp/want" "$tmp/got" >&2 || true
+  fail "the package holds other files than these"
+fi
+
+field() {
+  dpkg-deb -f "$deb" "$1"
+}
+expect_field() {
+  value=$(field "$1")
+  [ "$value" = "$2" ] || fail "package field $1 is '$value', not '$2'"
+}
+expect_field Package "$program"
+expect_field Version "$version"
+expect_field Architecture "$arch"
+expect_field Section utils
+expect_field Priority optional
+field Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' ||
+  fail "package field Maintainer is '$(field Maintainer)', not 'name <address>'"
+# dpkg-shlibdeps writes the C library with the least version the binary
+# needs; a hand-written list would not have it.
+field Depends | grep -Eq '(^|, )libc6 \(>= [0-9][^)]*\)(,|$)' ||
+  fail "package field Depends is '$(field Depends)', without 'libc6 (>= ...)'"
+# A summary line and then a longer text.
+[ "$(field Description | sed -n '1{/[^ ]/p;}')" ] ||
+  fail "package field Description has no summary"
+[ "$(field Description | sed -n '2,${/^ [^ ]/p;}')" ] ||
+  fail "package field Description has no longer text"
+
+root=$tmp/root
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -e "$deb" "$tmp/control"
+(cd "$root" && md5sum --quiet -c "$tmp/control/md5sums") >"$tmp/md5.log" 2>&1 ||
+  fail_with_log "$tmp/md5.log" "the package's md5sums do not match its files"
+packaged_page=$root/usr/share/man/man1/$program.1.gz
+gzip -dc "$packaged_page" | cmp - "$page_source" ||
+  fail "the packaged manual page is not the one in docs/, gzipped"
+
+run_example "packaged program" "$root/usr/bin/$program"
+check_page_renders "$packaged_page"
+
+echo "install_test: installed, packaged as $(basename "$deb"), both run the example"
