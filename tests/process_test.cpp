@@ -1,23 +1,19 @@
 // The built program as a process: over pipes, at a terminal, and with an
 // output that cannot be written.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "child_process.h"
+
+namespace temperature {
 namespace {
-
-constexpr auto deadline = std::chrono::seconds(20);
 
 constexpr std::string_view example_input = "3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n";
 
@@ -38,124 +34,6 @@ constexpr std::string_view example_output =
     "Enter a number between 1 and 3 to see the average temperature for the "
     "entered number of days, enter a negative number to exit: \n"
     "Goodbye!\n";
-
-enum class output_to { pipe, dev_full, closed };
-
-// A running program, with the parent's ends of its standard streams.
-struct child {
-  pid_t pid = -1;
-  int in = -1;
-  int out = -1;
-  int err = -1;
-};
-
-void close_fd(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
-child spawn(output_to where) {
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
-      pipe2(err, O_CLOEXEC) != 0)
-    return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    // The test ignores SIGPIPE for itself; the program gets the default.
-    signal(SIGPIPE, SIG_DFL);
-    dup2(in[0], 0);
-    if (where == output_to::pipe) dup2(out[1], 1);
-    if (where == output_to::dev_full) dup2(open("/dev/full", O_WRONLY), 1);
-    if (where == output_to::closed) close(1);
-    dup2(err[1], 2);
-    execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
-  return {pid, in[1], out[0], err[0]};
-}
-
-// Reads what is there from fd into text; closes fd at its end.
-void drain(int& fd, std::string& text) {
-  char buf[4096];
-  ssize_t n = read(fd, buf, sizeof buf);
-  if (n > 0)
-    text.append(buf, static_cast<std::size_t>(n));
-  else if (n == 0 || errno != EINTR)
-    close_fd(fd);
-}
-
-struct finished {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-// Feeds input (endlessly, repeating it, if endless), collects both outputs
-// until the program closes them, and reaps it. Fails the test at the deadline.
-finished run(child c, std::string_view input, bool endless = false) {
-  finished result;
-  std::string_view pending = input;
-  auto stop = std::chrono::steady_clock::now() + deadline;
-  while (c.out >= 0 || c.err >= 0) {
-    if (pending.empty() && endless) pending = input;
-    if (pending.empty()) close_fd(c.in);
-    pollfd fds[3] = {
-        {c.in, POLLOUT, 0}, {c.out, POLLIN, 0}, {c.err, POLLIN, 0}};
-    if (std::chrono::steady_clock::now() > stop) {
-      kill(c.pid, SIGKILL);
-      ADD_FAILURE() << "the program did not finish in time";
-      break;
-    }
-    if (poll(fds, 3, 100) < 0) continue;
-    if (fds[0].revents & (POLLOUT | POLLERR)) {
-      ssize_t n = write(c.in, pending.data(), pending.size());
-      if (n > 0) pending.remove_prefix(static_cast<std::size_t>(n));
-      if (n < 0 && errno == EPIPE) {
-        close_fd(c.in);
-        endless = false;
-        pending = {};
-      }
-    }
-    if (fds[1].revents) drain(c.out, result.out);
-    if (fds[2].revents) drain(c.err, result.err);
-  }
-  close_fd(c.in);
-  close_fd(c.out);
-  close_fd(c.err);
-  waitpid(c.pid, &result.status, 0);
-  return result;
-}
-
-// Reads from fd until text ends with suffix. Returns false at the deadline
-// or the end of output.
-bool read_until(int fd, std::string& text, std::string_view suffix) {
-  auto stop = std::chrono::steady_clock::now() + deadline;
-  while (!text.ends_with(suffix)) {
-    if (std::chrono::steady_clock::now() > stop) return false;
-    pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buf[4096];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n == 0 || (n < 0 && errno != EINTR)) return false;
-    if (n > 0) text.append(buf, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    pollfd p = {fd, POLLOUT, 0};
-    poll(&p, 1, 1000);
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-    if (n > 0) text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 class program : public testing::Test {
  protected:
@@ -285,3 +163,4 @@ TEST_F(program, ends_quietly_when_its_reader_goes_away) {
 }
 
 }  // namespace
+}  // namespace temperature

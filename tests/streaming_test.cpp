@@ -1,0 +1,136 @@
+// The program reads an item of any length in constant memory: a huge
+// number, a huge word or a huge run of blanks leaves the dialogue right and
+// the program no bigger than in a short session.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "child_process.h"
+
+namespace temperature {
+namespace {
+
+constexpr std::size_t stream_size = 32 << 20;
+constexpr long rss_margin_kib = 256;
+
+constexpr std::string_view example_input = "3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n";
+
+constexpr std::string_view opening =
+    "---=== VOK Temperature Calculator V2.0 ===---\n"
+    "Please enter the number of days, between 3 and 10, inclusive: \n";
+
+constexpr std::string_view after_day_count =
+    "Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: "
+    "Day 3 - Low: \n"
+    "Day  Hi  Low\n"
+    "1    6    -3\n"
+    "2    7    -5\n"
+    "3    9    -4\n"
+    "\n"
+    "Enter a number between 1 and 3 to see the average temperature for the "
+    "entered number of days, enter a negative number to exit: \n"
+    "The average temperature up to day 2 is: 1.25\n"
+    "\n"
+    "Enter a number between 1 and 3 to see the average temperature for the "
+    "entered number of days, enter a negative number to exit: \n"
+    "Goodbye!\n";
+
+// Standard input made on the fly: head, then stream_size bytes of pattern
+// repeated, then tail.
+struct stream {
+  const char* name;
+  std::string_view head;
+  std::string_view pattern;
+  std::string_view tail;
+  std::string output;
+};
+
+// Hands out a stream in pieces of at most 64 KiB, each of them a view of one
+// block of the pattern, so the test itself stays small while it feeds it.
+class stream_feed {
+ public:
+  explicit stream_feed(const stream& s) : s_(s) {
+    while (block_.size() + s.pattern.size() <= 64 << 10) block_ += s.pattern;
+  }
+
+  std::size_t sent() const { return sent_; }
+
+  std::string_view operator()() {
+    if (stage_ == 0) {
+      ++stage_;
+      if (!s_.head.empty()) return s_.head;
+    }
+    if (stage_ == 1) {
+      std::size_t n = stream_size - sent_;
+      if (n > block_.size()) n = block_.size();
+      sent_ += n;
+      if (sent_ == stream_size) ++stage_;
+      if (n != 0) return std::string_view(block_).substr(0, n);
+    }
+    if (stage_ == 2) {
+      ++stage_;
+      return s_.tail;
+    }
+    return {};
+  }
+
+ private:
+  const stream& s_;
+  std::string block_;
+  int stage_ = 0;
+  std::size_t sent_ = 0;
+};
+
+class streaming : public testing::Test {
+ protected:
+  void SetUp() override { signal(SIGPIPE, SIG_IGN); }
+};
+
+TEST_F(streaming, huge_items_leave_the_dialogue_right_in_constant_memory) {
+  const stream streams[] = {
+      {"digits as the day count", "", "9876543210",
+       " 3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n",
+       std::string(opening) +
+           "Invalid entry, please enter a number between 3 and 10, "
+           "inclusive: \n" +
+           std::string(after_day_count)},
+      {"a word at a reading", "3\n", "word", "\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n",
+       std::string(opening) + "Day 1 - High: " + std::string(after_day_count)},
+      {"blanks before the day count", "", " \t\n\r\n", example_input,
+       std::string(opening) + std::string(after_day_count)},
+  };
+
+  // A child's peak resident set includes the copy of this test that fork
+  // gave it before exec, so the test keeps itself small and the same for
+  // every run; it is below the program's own. The program's peak also varies
+  // by up to about 200 KiB from run to run, so it is compared with the
+  // largest of a few short sessions.
+  long short_rss_kib = 0;
+  for (int i = 0; i < 5; ++i) {
+    finished r = run(spawn(output_to::pipe), example_input);
+    ASSERT_EQ(r.out, std::string(opening) + std::string(after_day_count));
+    ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+    if (r.usage.ru_maxrss > short_rss_kib) short_rss_kib = r.usage.ru_maxrss;
+  }
+
+  for (const stream& s : streams) {
+    stream_feed feed(s);
+    finished r = run(spawn(output_to::pipe), std::ref(feed));
+    EXPECT_EQ(feed.sent(), stream_size) << s.name;
+    EXPECT_EQ(r.out, s.output) << s.name;
+    EXPECT_EQ(r.err, "") << s.name;
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << s.name;
+    EXPECT_LE(r.usage.ru_maxrss, short_rss_kib + rss_margin_kib)
+        << s.name << ": peak resident set in KiB against a short session's "
+        << short_rss_kib;
+  }
+}
+
+}  // namespace
+}  // namespace temperature
