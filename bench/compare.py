@@ -18,6 +18,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate  # noqa: E402
 
@@ -113,30 +114,47 @@ def measure(run_measured, program, input_path):
     if status != 0:
         raise bench_error("{} exited with status {} on {}".format(
             program, status, input_path))
-    return {"cpu": (user_us + sys_us) / 1e6, "wall": wall_ns / 1e9,
-            "rss": rss_kib}
+    return {"cpu": (user_us + sys_us) / 1e6, "user": user_us / 1e6,
+            "sys": sys_us / 1e6, "wall": wall_ns / 1e9, "rss": rss_kib}
 
 
-def paired_runs(programs, input_path, rounds, warm_up):
-    """Runs program and peer in turn; the first of each pair alternates."""
-    pairs = []
+def measured_rounds(programs, jobs, rounds, warm_up):
+    """Runs each job once per round and returns the measured rounds.
+
+    A job is (key, "program" or "peer", input path). Every other round runs
+    the jobs in reverse order, so that neither side always goes first.
+    """
+    results = []
     for i in range(warm_up + rounds):
-        order = ("program", "peer") if i % 2 == 0 else ("peer", "program")
-        pair = {}
-        for name in order:
-            pair[name] = measure(programs["run_measured"], programs[name],
-                                 input_path)
+        measured = {}
+        for key, name, input_path in (jobs if i % 2 == 0 else jobs[::-1]):
+            measured[key] = measure(programs["run_measured"], programs[name],
+                                    input_path)
         if i >= warm_up:
-            pairs.append(pair)
-    return pairs
+            results.append(measured)
+    return results
 
 
-def summary(pairs, metric):
-    ours = statistics.median(p["program"][metric] for p in pairs)
-    theirs = statistics.median(p["peer"][metric] for p in pairs)
-    ratios = [p["program"][metric] / p["peer"][metric] for p in pairs
-              if p["peer"][metric] > 0]
-    return ours, theirs, ratios
+def pairs_of(programs, input_path, rounds, warm_up):
+    return measured_rounds(programs, [("program", "program", input_path),
+                                      ("peer", "peer", input_path)],
+                           rounds, warm_up)
+
+
+def summary(rounds, metric, ours="program", theirs="peer"):
+    """Returns the two medians and the per-round ratios ours / theirs."""
+    a = statistics.median(r[ours][metric] for r in rounds)
+    b = statistics.median(r[theirs][metric] for r in rounds)
+    ratios = [r[ours][metric] / r[theirs][metric] for r in rounds
+              if r[theirs][metric] > 0]
+    return a, b, ratios
+
+
+def short_count(n):
+    for size, suffix in ((1_000_000, "M"), (1_000, "k")):
+        if n >= size and n % size == 0:
+            return "{}{}".format(n // size, suffix)
+    return str(n)
 
 
 def main():
@@ -148,7 +166,7 @@ def main():
                         "the comparison runs, judges no figure")
     parser.add_argument("--check", action="store_true",
                         help="exit with status 1 if a target is missed")
-    parser.add_argument("--rounds", type=int, default=11,
+    parser.add_argument("--rounds", type=int, default=21,
                         help="measured pairs for the 1M-query scenario")
     parser.add_argument("--start-up-rounds", type=int, default=301,
                         help="measured pairs for the start-up scenario")
@@ -199,103 +217,123 @@ def main():
         print("FAILED: " + str(error), file=sys.stderr)
         return 2
 
-    print("\nmeasuring (pairs, each after {} warm-up pair{}): start-up {}, "
-          "{} {}, {} {}".format(warm_up, "" if warm_up == 1 else "s",
-                                start_up_rounds, bulk_label, rounds,
-                                large_label, large_rounds))
+    print("\nmeasuring, in rounds: start-up {} pairs after {} warm-up, {} {} "
+          "pairs after {} warm-up, scaling {} rounds of four runs (it follows "
+          "the {} runs, which warmed it up)".format(
+              start_up_rounds, 5 * warm_up, bulk_label, rounds, warm_up,
+              large_rounds, short_count(bulk_queries)))
     started = time.monotonic()
     try:
-        start_up = paired_runs(programs, example_path, start_up_rounds,
-                               5 * warm_up)
-        bulk = paired_runs(programs, bulk_path, rounds, warm_up)
-        large = paired_runs(programs, large_path, large_rounds, 0)
+        start_up = pairs_of(programs, example_path, start_up_rounds,
+                            5 * warm_up)
+        bulk = pairs_of(programs, bulk_path, rounds, warm_up)
+        # The machine's speed drifts over minutes, so the two sizes are run
+        # side by side in each round and compared within it.
+        scaling = measured_rounds(
+            programs, [("program_small", "program", bulk_path),
+                       ("program", "program", large_path),
+                       ("peer", "peer", large_path),
+                       ("peer_small", "peer", bulk_path)],
+            large_rounds, 0)
     except (bench_error, subprocess.CalledProcessError) as error:
         print("FAILED: " + str(error), file=sys.stderr)
         return 2
     print("  took {:.0f} s".format(time.monotonic() - started))
 
     rows = []
+    missed = []
 
-    def row(scenario, metric, unit, scale, pairs, target=None):
-        ours, theirs, ratios = summary(pairs, metric)
+    def judge(ratio, target, low=None):
+        if target is None:
+            return ""
+        if args.quick:
+            return "not judged"
+        if ratio <= target and (low is None or ratio >= low):
+            return "pass"
+        return "MISS"
+
+    def row(scenario, metric, unit, scale, rounds_, target=None,
+            ours="program", theirs="peer", low=None):
+        a, b, ratios = summary(rounds_, metric, ours, theirs)
         ratio = statistics.median(ratios) if ratios else float("nan")
+        result = judge(ratio, target, low)
+        if result == "MISS":
+            missed.append("{}: {}".format(scenario, metric))
         rows.append({"scenario": scenario, "metric": metric, "unit": unit,
-                     "program": ours * scale, "peer": theirs * scale,
-                     "ratio": ratio,
+                     "program": a * scale, "peer": b * scale, "ratio": ratio,
                      "ratio_range": (min(ratios), max(ratios)) if ratios
                      else (float("nan"), float("nan")),
-                     "pairs": len(pairs), "target": target})
+                     "rounds": len(rounds_), "target": target, "low": low,
+                     "result": result})
 
     row("start-up (example)", "wall", "ms", 1e3, start_up, 1.10)
     row("start-up (example)", "cpu", "ms", 1e3, start_up)
     row("start-up (example)", "rss", "KiB", 1, start_up, 1.10)
     row(bulk_label, "cpu", "ms", 1e3, bulk, 0.10)
     row(bulk_label, "wall", "ms", 1e3, bulk)
+    row(bulk_label, "sys", "ms", 1e3, bulk)
     row(bulk_label, "rss", "KiB", 1, bulk, 1.10)
-    row(large_label, "cpu", "ms", 1e3, large)
-    row(large_label, "rss", "KiB", 1, large)
+    row(large_label, "cpu", "ms", 1e3, scaling)
+    row(large_label, "rss", "KiB", 1, scaling)
 
-    metric_names = {"wall": "wall time", "cpu": "CPU time", "rss": "max RSS"}
-    print("\n{:<20} {:<10} {:>12} {:>12} {:>8} {:>17} {:>6} {:>8}  {}".format(
+    metric_names = {"wall": "wall time", "cpu": "CPU time", "sys": "system CPU",
+                    "rss": "max RSS"}
+    print("\n{:<20} {:<10} {:>12} {:>12} {:>7} {:>13} {:>6} {:>7}  {}".format(
         "scenario", "metric", "program", "peer", "ratio", "ratio range",
-        "pairs", "target", "result"))
-    missed = []
+        "rounds", "target", "result"))
     for r in rows:
-        if r["target"] is None:
-            target, result = "", ""
-        else:
-            target = "<= {:.2f}".format(r["target"])
-            if args.quick:
-                result = "not judged"
-            elif r["ratio"] <= r["target"]:
-                result = "pass"
-            else:
-                result = "MISS"
-                missed.append("{} {}".format(r["scenario"], r["metric"]))
-        print("{:<20} {:<10} {:>8.{p}f} {:<3} {:>8.{p}f} {:<3} {:>8.3f} "
-              "{:>8.3f}-{:<8.3f} {:>6} {:>8}  {}".format(
+        target = "" if r["target"] is None else "<= {:.2f}".format(r["target"])
+        print("{:<20} {:<10} {:>8.{p}f} {:<3} {:>8.{p}f} {:<3} {:>7.3f} "
+              "{:>6.3f}-{:<6.3f} {:>6} {:>7}  {}".format(
                   r["scenario"], metric_names[r["metric"]], r["program"],
                   r["unit"], r["peer"], r["unit"], r["ratio"],
-                  r["ratio_range"][0], r["ratio_range"][1], r["pairs"],
-                  target, result, p=0 if r["unit"] == "KiB" else 2))
+                  r["ratio_range"][0], r["ratio_range"][1], r["rounds"],
+                  target, r["result"], p=0 if r["unit"] == "KiB" else 2))
 
-    print("\nscaling from {} to {} (medians):".format(bulk_label, large_label))
-    scale = large_queries / bulk_queries
+    # Growth is the 10M figure over the 1M one of the same round, divided by
+    # ten for time: 1.00 is exactly linear time, or exactly flat memory.
+    size_ratio = large_queries / bulk_queries
+    print("\nscaling, {} against {} in the same round (medians over {} "
+          "rounds):".format(large_label, bulk_label, len(scaling)))
+    small_name, large_name = short_count(bulk_queries), short_count(
+        large_queries)
+    print("  {:<8} {:>14} {:>14} {:>12} {:>10} {:>10} {:>12}  {}".format(
+        "", "ns/query " + small_name, "ns/query " + large_name, "time growth",
+        "RSS " + small_name, "RSS " + large_name, "RSS growth", "result"))
     for name in ("program", "peer"):
-        small_cpu = statistics.median(p[name]["cpu"] for p in bulk)
-        large_cpu = statistics.median(p[name]["cpu"] for p in large)
-        small_rss = statistics.median(p[name]["rss"] for p in bulk)
-        large_rss = statistics.median(p[name]["rss"] for p in large)
-        per_query_small = small_cpu / bulk_queries * 1e9
-        per_query_large = large_cpu / large_queries * 1e9
-        growth = large_cpu / small_cpu / scale
-        rss_growth = large_rss / small_rss
-        line = ("  {:<8} CPU per query {:.1f} ns and {:.1f} ns ({:.3f} of "
-                "linear), max RSS {:.0f} KiB and {:.0f} KiB ({:.3f})".format(
-                    name, per_query_small, per_query_large, growth,
-                    small_rss, large_rss, rss_growth))
+        small = name + "_small"
+        small_cpu = statistics.median(r[small]["cpu"] for r in scaling)
+        large_cpu = statistics.median(r[name]["cpu"] for r in scaling)
+        time_growth = statistics.median(
+            r[name]["cpu"] / r[small]["cpu"] / size_ratio for r in scaling)
+        _, _, rss_growths = summary(scaling, "rss", name, small)
+        rss_growth = statistics.median(rss_growths)
+        result = ""
         if name == "program":
             # Linear within the noise of a shared machine, and not a page
-            # more memory for ten times the input.
-            linear = 0.8 <= growth <= 1.2
-            flat = rss_growth <= 1.05
-            if args.quick:
-                line += "  not judged"
-            else:
-                line += "  time {}, memory {}".format(
-                    "linear" if linear else "NOT LINEAR",
-                    "flat" if flat else "GROWS")
-                if not linear:
-                    missed.append("linear time")
-                if not flat:
-                    missed.append("flat memory")
-        print(line)
+            # more memory for ten times the input beyond that noise.
+            time_result = judge(time_growth, 1.20, 0.80)
+            rss_result = judge(rss_growth, 1.05)
+            if time_result == "MISS":
+                missed.append("linear time")
+            if rss_result == "MISS":
+                missed.append("flat memory")
+            result = "time {}, memory {}".format(time_result, rss_result)
+        print("  {:<8} {:>14.1f} {:>14.1f} {:>12.3f} {:>6.0f} KiB {:>6.0f} KiB "
+              "{:>12.3f}  {}".format(
+                  name, small_cpu / bulk_queries * 1e9,
+                  large_cpu / large_queries * 1e9, time_growth,
+                  statistics.median(r[small]["rss"] for r in scaling),
+                  statistics.median(r[name]["rss"] for r in scaling),
+                  rss_growth, result))
+    print("  targets for the program: time growth 0.80 to 1.20, RSS growth "
+          "<= 1.05")
 
     results_path = os.path.join(work_dir, "results.json")
     with open(results_path, "w", encoding="utf-8") as f:
         json.dump({"machine": machine_description(), "rows": rows,
-                   "pairs": {"start_up": start_up, "bulk": bulk,
-                             "large": large}}, f, indent=1)
+                   "rounds": {"start_up": start_up, "bulk": bulk,
+                              "scaling": scaling}}, f, indent=1)
     print("\nraw figures: " + results_path)
 
     if args.quick:
