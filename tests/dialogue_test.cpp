@@ -250,6 +250,16 @@ const transcript transcripts[] = {
                  "\n" READINGS_3 TABLE_3 QUERY(3) "\n"
                                                   "Goodbye!\n"},
 
+    {"long_runs_of_leading_zeros_keep_the_value",
+     "0000000000000000000000000000003\n" EXAMPLE_READINGS
+     "00000000000000000000000000000000000002\n"
+     "-00000000000000000000000000000000000001\n",
+     BANNER DAYS "\n" READINGS_3 TABLE_3 QUERY(
+         3) "\n"
+            "The average temperature up to day 2 is: 1.25\n" QUERY(
+                3) "\n"
+                   "Goodbye!\n"},
+
     {"huge_readings_ask_again",
      "3\n2147483648 6 -2147483649 -3 99999999999999999999999 7 -5 9 -4 -1\n",
      BANNER DAYS "\n"
