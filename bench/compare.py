@@ -170,8 +170,10 @@ def main():
                         help="measured pairs for the 1M-query scenario")
     parser.add_argument("--start-up-rounds", type=int, default=301,
                         help="measured pairs for the start-up scenario")
-    parser.add_argument("--large-rounds", type=int, default=5,
+    parser.add_argument("--large-rounds", type=int, default=3,
                         help="measured pairs for the 10M-query scenario")
+    parser.add_argument("--scaling-rounds", type=int, default=9,
+                        help="rounds of the program at 1M and 10M queries")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
 
@@ -183,12 +185,13 @@ def main():
 
     if args.quick:
         bulk_queries, large_queries = 1_000, 10_000
-        rounds, start_up_rounds, large_rounds = 1, 3, 1
+        rounds, start_up_rounds, large_rounds, scaling_rounds = 1, 3, 1, 1
         warm_up = 0
     else:
         bulk_queries, large_queries = 1_000_000, 10_000_000
         rounds, start_up_rounds = args.rounds, args.start_up_rounds
         large_rounds = args.large_rounds
+        scaling_rounds = args.scaling_rounds
         warm_up = 1
 
     print("machine:   " + machine_description())
@@ -218,23 +221,21 @@ def main():
         return 2
 
     print("\nmeasuring, in rounds: start-up {} pairs after {} warm-up, {} {} "
-          "pairs after {} warm-up, scaling {} rounds of four runs (it follows "
-          "the {} runs, which warmed it up)".format(
+          "pairs after {} warm-up, {} {} pairs, scaling {} rounds".format(
               start_up_rounds, 5 * warm_up, bulk_label, rounds, warm_up,
-              large_rounds, short_count(bulk_queries)))
+              large_label, large_rounds, scaling_rounds))
     started = time.monotonic()
     try:
         start_up = pairs_of(programs, example_path, start_up_rounds,
                             5 * warm_up)
         bulk = pairs_of(programs, bulk_path, rounds, warm_up)
-        # The machine's speed drifts over minutes, so the two sizes are run
-        # side by side in each round and compared within it.
+        large = pairs_of(programs, large_path, large_rounds, 0)
+        # The machine's speed drifts, so the two sizes are run side by side
+        # in each round and compared within it.
         scaling = measured_rounds(
-            programs, [("program_small", "program", bulk_path),
-                       ("program", "program", large_path),
-                       ("peer", "peer", large_path),
-                       ("peer_small", "peer", bulk_path)],
-            large_rounds, 0)
+            programs, [("small", "program", bulk_path),
+                       ("large", "program", large_path)],
+            scaling_rounds, 0)
     except (bench_error, subprocess.CalledProcessError) as error:
         print("FAILED: " + str(error), file=sys.stderr)
         return 2
@@ -273,8 +274,8 @@ def main():
     row(bulk_label, "wall", "ms", 1e3, bulk)
     row(bulk_label, "sys", "ms", 1e3, bulk)
     row(bulk_label, "rss", "KiB", 1, bulk, 1.10)
-    row(large_label, "cpu", "ms", 1e3, scaling)
-    row(large_label, "rss", "KiB", 1, scaling)
+    row(large_label, "cpu", "ms", 1e3, large)
+    row(large_label, "rss", "KiB", 1, large)
 
     metric_names = {"wall": "wall time", "cpu": "CPU time", "sys": "system CPU",
                     "rss": "max RSS"}
@@ -293,47 +294,42 @@ def main():
     # Growth is the 10M figure over the 1M one of the same round, divided by
     # ten for time: 1.00 is exactly linear time, or exactly flat memory.
     size_ratio = large_queries / bulk_queries
-    print("\nscaling, {} against {} in the same round (medians over {} "
-          "rounds):".format(large_label, bulk_label, len(scaling)))
-    small_name, large_name = short_count(bulk_queries), short_count(
-        large_queries)
-    print("  {:<8} {:>14} {:>14} {:>12} {:>10} {:>10} {:>12}  {}".format(
-        "", "ns/query " + small_name, "ns/query " + large_name, "time growth",
-        "RSS " + small_name, "RSS " + large_name, "RSS growth", "result"))
-    for name in ("program", "peer"):
-        small = name + "_small"
-        small_cpu = statistics.median(r[small]["cpu"] for r in scaling)
-        large_cpu = statistics.median(r[name]["cpu"] for r in scaling)
-        time_growth = statistics.median(
-            r[name]["cpu"] / r[small]["cpu"] / size_ratio for r in scaling)
-        _, _, rss_growths = summary(scaling, "rss", name, small)
-        rss_growth = statistics.median(rss_growths)
-        result = ""
-        if name == "program":
-            # Linear within the noise of a shared machine, and not a page
-            # more memory for ten times the input beyond that noise.
-            time_result = judge(time_growth, 1.20, 0.80)
-            rss_result = judge(rss_growth, 1.05)
-            if time_result == "MISS":
-                missed.append("linear time")
-            if rss_result == "MISS":
-                missed.append("flat memory")
-            result = "time {}, memory {}".format(time_result, rss_result)
-        print("  {:<8} {:>14.1f} {:>14.1f} {:>12.3f} {:>6.0f} KiB {:>6.0f} KiB "
-              "{:>12.3f}  {}".format(
-                  name, small_cpu / bulk_queries * 1e9,
-                  large_cpu / large_queries * 1e9, time_growth,
-                  statistics.median(r[small]["rss"] for r in scaling),
-                  statistics.median(r[name]["rss"] for r in scaling),
-                  rss_growth, result))
-    print("  targets for the program: time growth 0.80 to 1.20, RSS growth "
-          "<= 1.05")
+    small_name = short_count(bulk_queries)
+    large_name = short_count(large_queries)
+    small_cpu, large_cpu, _ = summary(scaling, "cpu", "small", "large")
+    time_growth = statistics.median(
+        r["large"]["cpu"] / r["small"]["cpu"] / size_ratio for r in scaling)
+    large_rss, small_rss, rss_growths = summary(scaling, "rss", "large",
+                                                "small")
+    rss_growth = statistics.median(rss_growths)
+    # Linear within the noise of a shared machine. Address space layout
+    # randomisation moves the maximum resident set by some pages from run to
+    # run, while anything kept per query would grow it by megabytes.
+    time_result = judge(time_growth, 1.20, 0.80)
+    rss_result = judge(rss_growth, 1.10)
+    if time_result == "MISS":
+        missed.append("linear time")
+    if rss_result == "MISS":
+        missed.append("flat memory")
+    print("\nscaling of the program, {} against {} in the same round "
+          "({} rounds, medians):".format(large_label, bulk_label,
+                                         len(scaling)))
+    print("  CPU per query   {:>8.1f} ns at {}, {:>8.1f} ns at {}: growth "
+          "{:.3f} (target 0.80 to 1.20)  {}".format(
+              small_cpu / bulk_queries * 1e9, small_name,
+              large_cpu / large_queries * 1e9, large_name, time_growth,
+              time_result))
+    print("  max RSS         {:>8.0f} KiB at {}, {:>7.0f} KiB at {}: growth "
+          "{:.3f} (target <= 1.10)      {}".format(
+              small_rss, small_name, large_rss, large_name, rss_growth,
+              rss_result))
 
     results_path = os.path.join(work_dir, "results.json")
     with open(results_path, "w", encoding="utf-8") as f:
         json.dump({"machine": machine_description(), "rows": rows,
                    "rounds": {"start_up": start_up, "bulk": bulk,
-                              "scaling": scaling}}, f, indent=1)
+                              "large": large, "scaling": scaling}},
+                  f, indent=1)
     print("\nraw figures: " + results_path)
 
     if args.quick:
