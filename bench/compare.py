@@ -253,18 +253,17 @@ def main():
             return "pass"
         return "MISS"
 
-    def row(scenario, metric, unit, scale, rounds_, target=None,
-            ours="program", theirs="peer", low=None):
-        a, b, ratios = summary(rounds_, metric, ours, theirs)
+    def row(scenario, metric, unit, scale, rounds_, target=None):
+        a, b, ratios = summary(rounds_, metric)
         ratio = statistics.median(ratios) if ratios else float("nan")
-        result = judge(ratio, target, low)
+        result = judge(ratio, target)
         if result == "MISS":
             missed.append("{}: {}".format(scenario, metric))
         rows.append({"scenario": scenario, "metric": metric, "unit": unit,
                      "program": a * scale, "peer": b * scale, "ratio": ratio,
                      "ratio_range": (min(ratios), max(ratios)) if ratios
                      else (float("nan"), float("nan")),
-                     "rounds": len(rounds_), "target": target, "low": low,
+                     "rounds": len(rounds_), "target": target,
                      "result": result})
 
     row("start-up (example)", "wall", "ms", 1e3, start_up, 1.10)
@@ -290,6 +289,9 @@ def main():
                   r["unit"], r["peer"], r["unit"], r["ratio"],
                   r["ratio_range"][0], r["ratio_range"][1], r["rounds"],
                   target, r["result"], p=0 if r["unit"] == "KiB" else 2))
+    print("program and peer are medians; ratio is the median of the "
+          "per-round ratios program / peer,\nand its range their lowest and "
+          "highest. CPU time is user + system, as wait4 reports it.")
 
     # Growth is the 10M figure over the 1M one of the same round, divided by
     # ten for time: 1.00 is exactly linear time, or exactly flat memory.
