@@ -76,7 +76,7 @@ bool console::fill() {
   return true;
 }
 
-void console::write(std::string_view text) {
+void console::write_through(std::string_view text) {
   while (!text.empty() && write_error_ == 0) {
     if (out_size_ == out_capacity && !flush()) return;
     std::size_t n = out_capacity - out_size_;

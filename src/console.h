@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace temperature {
@@ -55,7 +56,16 @@ class console {
   item read_item();
 
   // Buffers text for output. After a write error, output is dropped.
-  void write(std::string_view text);
+  void write(std::string_view text) {
+    // Almost every piece fits in the buffer's free room; only the rest needs
+    // the loop that flushes.
+    if (text.size() <= out_capacity - out_size_ && write_error_ == 0) {
+      std::memcpy(out_buf_ + out_size_, text.data(), text.size());
+      out_size_ += text.size();
+      return;
+    }
+    write_through(text);
+  }
   void write_number(std::int64_t value);
 
   // Writes out whatever is buffered. Returns 0, or the errno value of the
@@ -73,6 +83,7 @@ class console {
   }
   bool fill();
   bool flush();
+  void write_through(std::string_view text);
   item read_number();
   void skip_word();
 

@@ -1,5 +1,6 @@
 #include "dialogue.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -18,13 +19,32 @@ struct daily_readings {
   std::int32_t low[max_days];
 };
 
-// The answer for each k depends only on readings fixed before the first
-// query, so every answer line is formatted once, up front.
-struct answer_lines {
-  static constexpr std::size_t capacity = 80;
-  char text[max_days][capacity];
-  std::size_t size[max_days];
+// A text formatted once and written many times.
+struct formatted_text {
+  char text[160];
+  std::size_t size;
+
+  std::string_view view() const { return {text, size}; }
 };
+
+// The query prompts depend only on the day count, and the answer for each k
+// only on readings fixed before the first query, so all of them are
+// formatted once, up front.
+struct query_texts {
+  formatted_text full_prompt;
+  formatted_text short_prompt;
+  formatted_text answers[max_days];
+};
+
+// Every format used here fits the text, however large its numbers.
+[[gnu::format(printf, 2, 3)]] void format_text(formatted_text& out,
+                                               const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(out.text, sizeof out.text, format, args);
+  va_end(args);
+  out.size = static_cast<std::size_t>(n);
+}
 
 bool fits_int32(std::int64_t value) {
   return value >= std::numeric_limits<std::int32_t>::min() &&
@@ -95,7 +115,16 @@ void write_table(console& con, const daily_readings& readings) {
   }
 }
 
-void format_answers(const daily_readings& readings, answer_lines& answers) {
+void format_query_texts(const daily_readings& readings, query_texts& texts) {
+  format_text(texts.full_prompt,
+              "\nEnter a number between 1 and %d to see the average "
+              "temperature for the entered number of days, enter a negative "
+              "number to exit: ",
+              readings.day_count);
+  format_text(texts.short_prompt,
+              "Invalid entry, please enter a number between 1 and %d, "
+              "inclusive: ",
+              readings.day_count);
   // Sixty-four bits hold the sum of twenty 32-bit readings exactly, and so
   // does a double, so the average is the true mean of the readings.
   std::int64_t sum_high = 0;
@@ -105,36 +134,21 @@ void format_answers(const daily_readings& readings, answer_lines& answers) {
     sum_low += readings.low[query_day - 1];
     double average = static_cast<double>(sum_high + sum_low) /
                      static_cast<double>(2 * query_day);
-    int n = std::snprintf(answers.text[query_day - 1], answer_lines::capacity,
-                          "The average temperature up to day %d is: %.2lf\n",
-                          query_day, average);
-    answers.size[query_day - 1] = static_cast<std::size_t>(n);
+    format_text(texts.answers[query_day - 1],
+                "The average temperature up to day %d is: %.2lf\n", query_day,
+                average);
   }
-}
-
-void write_query_prompt(console& con, const daily_readings& readings,
-                        int attempts) {
-  if (attempts == 0) {
-    con.write("\nEnter a number between 1 and ");
-    con.write_number(readings.day_count);
-    con.write(
-        " to see the average temperature for the entered number of days, "
-        "enter a negative number to exit: ");
-    return;
-  }
-  con.write("Invalid entry, please enter a number between 1 and ");
-  con.write_number(readings.day_count);
-  con.write(", inclusive: ");
 }
 
 // Answers queries until a negative number or the end of input. Text that is
 // not a number counts as an entry out of range.
 void answer_queries(console& con, const daily_readings& readings) {
-  answer_lines answers;
-  format_answers(readings, answers);
+  query_texts texts;
+  format_query_texts(readings, texts);
   std::int32_t attempts = 0;
   for (;;) {
-    write_query_prompt(con, readings, attempts);
+    con.write(attempts == 0 ? texts.full_prompt.view()
+                            : texts.short_prompt.view());
     // Only whether attempts is zero matters; the cap keeps an endless run of
     // invalid entries from overflowing it.
     if (attempts < std::numeric_limits<std::int32_t>::max()) ++attempts;
@@ -145,8 +159,7 @@ void answer_queries(console& con, const daily_readings& readings) {
     std::int64_t query_day = answer.value;
     if (query_day == 0 || query_day > readings.day_count) continue;
     if (query_day < 0) return;
-    con.write(std::string_view(answers.text[query_day - 1],
-                               answers.size[query_day - 1]));
+    con.write(texts.answers[query_day - 1].view());
     attempts = 0;
   }
 }
