@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "example_session.h"
 #include "memory_io.h"
 
 namespace temperature {
@@ -100,26 +101,6 @@ class snapshot_source final : public byte_source {
   std::size_t next_ = 0;
   const memory_sink& sink_;
 };
-
-constexpr std::string_view example_input = "3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n";
-
-constexpr std::string_view example_output =
-    "---=== VOK Temperature Calculator V2.0 ===---\n"
-    "Please enter the number of days, between 3 and 10, inclusive: \n"
-    "Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: "
-    "Day 3 - Low: \n"
-    "Day  Hi  Low\n"
-    "1    6    -3\n"
-    "2    7    -5\n"
-    "3    9    -4\n"
-    "\n"
-    "Enter a number between 1 and 3 to see the average temperature for the "
-    "entered number of days, enter a negative number to exit: \n"
-    "The average temperature up to day 2 is: 1.25\n"
-    "\n"
-    "Enter a number between 1 and 3 to see the average temperature for the "
-    "entered number of days, enter a negative number to exit: \n"
-    "Goodbye!\n";
 
 TEST(console_output, every_prompt_is_written_out_before_the_read_after_it) {
   memory_sink out;

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "example_session.h"
 #include "memory_io.h"
 
 namespace temperature {
@@ -36,23 +37,7 @@ struct transcript {
 };
 
 const transcript transcripts[] = {
-    {"example_session", "3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n",
-     "---=== VOK Temperature Calculator V2.0 ===---\n"
-     "Please enter the number of days, between 3 and 10, inclusive: \n"
-     "Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: "
-     "Day 3 - Low: \n"
-     "Day  Hi  Low\n"
-     "1    6    -3\n"
-     "2    7    -5\n"
-     "3    9    -4\n"
-     "\n"
-     "Enter a number between 1 and 3 to see the average temperature for the "
-     "entered number of days, enter a negative number to exit: \n"
-     "The average temperature up to day 2 is: 1.25\n"
-     "\n"
-     "Enter a number between 1 and 3 to see the average temperature for the "
-     "entered number of days, enter a negative number to exit: \n"
-     "Goodbye!\n"},
+    {"example_session", example_input, example_output},
 
     {"three_days_every_k", "3\n" EXAMPLE_READINGS "1\n2\n3\n3\n-1\n",
      BANNER DAYS "\n" READINGS_3 TABLE_3 QUERY(

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "child_process.h"
+#include "example_session.h"
 
 namespace temperature {
 namespace {
@@ -19,27 +20,12 @@ namespace {
 constexpr std::size_t stream_size = 32 << 20;
 constexpr long rss_margin_kib = 256;
 
-constexpr std::string_view example_input = "3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n";
-
-constexpr std::string_view opening =
-    "---=== VOK Temperature Calculator V2.0 ===---\n"
-    "Please enter the number of days, between 3 and 10, inclusive: \n";
-
+// The example's output up to the day count's line feed, and the rest.
+constexpr std::size_t opening_size = example_output.find("inclusive: \n") +
+                                     std::string_view("inclusive: \n").size();
+constexpr std::string_view opening = example_output.substr(0, opening_size);
 constexpr std::string_view after_day_count =
-    "Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: "
-    "Day 3 - Low: \n"
-    "Day  Hi  Low\n"
-    "1    6    -3\n"
-    "2    7    -5\n"
-    "3    9    -4\n"
-    "\n"
-    "Enter a number between 1 and 3 to see the average temperature for the "
-    "entered number of days, enter a negative number to exit: \n"
-    "The average temperature up to day 2 is: 1.25\n"
-    "\n"
-    "Enter a number between 1 and 3 to see the average temperature for the "
-    "entered number of days, enter a negative number to exit: \n"
-    "Goodbye!\n";
+    example_output.substr(opening_size);
 
 // Standard input made on the fly: head, then stream_size bytes of pattern
 // repeated, then tail.
@@ -114,7 +100,7 @@ TEST_F(streaming, huge_items_leave_the_dialogue_right_in_constant_memory) {
   long short_rss_kib = 0;
   for (int i = 0; i < 5; ++i) {
     finished r = run(spawn(output_to::pipe), example_input);
-    ASSERT_EQ(r.out, std::string(opening) + std::string(after_day_count));
+    ASSERT_EQ(r.out, example_output);
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
     if (r.usage.ru_maxrss > short_rss_kib) short_rss_kib = r.usage.ru_maxrss;
   }
