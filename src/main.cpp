@@ -10,16 +10,23 @@
 
 namespace {
 
+// Runs a read or write again when a signal interrupted it. Returns its count,
+// or a negative errno value.
+template <typename system_call>
+long retry_interrupted(system_call call) {
+  for (;;) {
+    ssize_t n = call();
+    if (n >= 0) return n;
+    if (errno != EINTR) return -errno;
+  }
+}
+
 class fd_source final : public temperature::byte_source {
  public:
   explicit fd_source(int fd) : fd_(fd) {}
 
   long read(char* data, std::size_t size) override {
-    for (;;) {
-      ssize_t n = ::read(fd_, data, size);
-      if (n >= 0) return n;
-      if (errno != EINTR) return -errno;
-    }
+    return retry_interrupted([&] { return ::read(fd_, data, size); });
   }
 
  private:
@@ -31,11 +38,7 @@ class fd_sink final : public temperature::byte_sink {
   explicit fd_sink(int fd) : fd_(fd) {}
 
   long write(const char* data, std::size_t size) override {
-    for (;;) {
-      ssize_t n = ::write(fd_, data, size);
-      if (n >= 0) return n;
-      if (errno != EINTR) return -errno;
-    }
+    return retry_interrupted([&] { return ::write(fd_, data, size); });
   }
 
  private:
