@@ -42,29 +42,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # CPack runs this once it has staged the files and before it makes the
-# package from them.
-set(gzip_man_pages ${PROJECT_BINARY_DIR}/cpack_gzip_man_pages.cmake)
-file(CONFIGURE OUTPUT ${gzip_man_pages} @ONLY CONTENT [==[
-# Debian ships manual pages gzipped: gzip those staged for the package.
-if(NOT IS_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}")
-  message(FATAL_ERROR "CPACK_TEMPORARY_DIRECTORY names no staging folder")
+# package from them: Debian ships manual pages gzipped.
+set(gzip_man_page ${PROJECT_BINARY_DIR}/cpack_gzip_man_page.cmake)
+file(CONFIGURE OUTPUT ${gzip_man_page} @ONLY CONTENT [==[
+set(page "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/@CMAKE_INSTALL_MANDIR@/man1/temperature-calculator.1")
+if(NOT EXISTS "${page}")
+  message(FATAL_ERROR "no manual page staged at ${page}")
 endif()
-file(GLOB_RECURSE staged LIST_DIRECTORIES false
-  "${CPACK_TEMPORARY_DIRECTORY}/*.[1-9]")
-list(FILTER staged INCLUDE REGEX "/share/man/man[1-9]/[^/]+[.][1-9]$")
-if(NOT staged)
-  message(FATAL_ERROR "no manual page staged in ${CPACK_TEMPORARY_DIRECTORY}")
-endif()
-find_program(GZIP gzip REQUIRED)
-foreach(page IN LISTS staged)
-  # -n leaves the name and time out, so the same page gives the same bytes.
-  execute_process(COMMAND "${GZIP}" -9nf "${page}" RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip ${page}: ${status}")
-  endif()
-endforeach()
+# -n leaves the name and time out, so the same page gives the same bytes.
+execute_process(COMMAND gzip -9nf "${page}" COMMAND_ERROR_IS_FATAL ANY)
 ]==])
-set(CPACK_PRE_BUILD_SCRIPTS ${gzip_man_pages})
+set(CPACK_PRE_BUILD_SCRIPTS ${gzip_man_page})
 
 include(CPack)
 
