@@ -67,8 +67,15 @@ bool console::fill() {
   // The read below may wait for a person, who must see the prompt first.
   if (!flush() || in_ended_) return false;
   long n = in_.read(in_buf_, in_capacity);
+  // A descriptor left non-blocking has simply nothing yet: that is not the
+  // end, and waiting for it keeps the process from spinning.
+  while (n == -EAGAIN) {
+    int error = in_.wait();
+    n = error == 0 ? in_.read(in_buf_, in_capacity) : -error;
+  }
   if (n <= 0) {
     in_ended_ = true;
+    read_error_ = static_cast<int>(-n);
     return false;
   }
   in_pos_ = 0;
@@ -108,6 +115,8 @@ bool console::flush() {
     long n = out_.write(out_buf_ + done, out_size_ - done);
     if (n > 0)
       done += static_cast<std::size_t>(n);
+    else if (n == -EAGAIN)
+      write_error_ = out_.wait();
     else
       write_error_ = n < 0 ? static_cast<int>(-n) : EIO;
   }
@@ -115,9 +124,11 @@ bool console::flush() {
   return write_error_ == 0;
 }
 
-int console::finish() {
+io_status console::finish() {
   flush();
-  return write_error_;
+  if (write_error_ != 0) return {io_stream::output, write_error_};
+  if (read_error_ != 0) return {io_stream::input, read_error_};
+  return {};
 }
 
 }  // namespace temperature

@@ -12,8 +12,13 @@ namespace temperature {
 class byte_source {
  public:
   // Reads up to size bytes into data. Returns how many were read (more than
-  // 0), 0 at the end of input, or a negative errno value on failure.
+  // 0), 0 at the end of input, or a negative errno value on failure; -EAGAIN
+  // means that nothing is there yet.
   virtual long read(char* data, std::size_t size) = 0;
+
+  // Waits until a read may find bytes, after one said -EAGAIN. Returns 0, or
+  // the errno value of a failed wait.
+  virtual int wait() = 0;
 
  protected:
   ~byte_source() = default;
@@ -23,8 +28,13 @@ class byte_source {
 class byte_sink {
  public:
   // Writes some of the size bytes at data. Returns how many were written
-  // (more than 0), or a negative errno value on failure.
+  // (more than 0), or a negative errno value on failure; -EAGAIN means that
+  // none can be taken yet.
   virtual long write(const char* data, std::size_t size) = 0;
+
+  // Waits until a write may take bytes, after one said -EAGAIN. Returns 0, or
+  // the errno value of a failed wait.
+  virtual int wait() = 0;
 
  protected:
   ~byte_sink() = default;
@@ -41,6 +51,18 @@ struct item {
 
 inline constexpr std::int64_t number_limit = 1'000'000'000'000'000'000;
 
+enum class io_stream { none, input, output };
+
+// How a session's input and output fared: the stream that failed, if any,
+// and the errno value it failed with. A failed output outranks a failed
+// input, since nothing more could be said to the user.
+struct io_status {
+  io_stream failed = io_stream::none;
+  int error = 0;
+
+  friend bool operator==(const io_status&, const io_status&) = default;
+};
+
 // The console owns both buffers because they are coupled: pending output is
 // flushed just before a read that may wait, so every prompt is visible then.
 class console {
@@ -52,7 +74,8 @@ class console {
   // Reads the next item, skipping blanks. A number is an optional sign and
   // digits, read up to the first non-digit, which stays unread; any other run
   // of non-blank characters is consumed whole and reported as not_number. End
-  // of input, a read error and an earlier write error all give end.
+  // of input, a read error and an earlier write error all give end, and
+  // after that nothing is read again.
   item read_item();
 
   // Buffers text for output. After a write error, output is dropped.
@@ -68,9 +91,8 @@ class console {
   }
   void write_number(std::int64_t value);
 
-  // Writes out whatever is buffered. Returns 0, or the errno value of the
-  // first write that failed.
-  int finish();
+  // Writes out whatever is buffered, and tells how input and output fared.
+  io_status finish();
 
  private:
   static constexpr std::size_t in_capacity = 16384;
@@ -92,6 +114,7 @@ class console {
   std::size_t in_pos_ = 0;
   std::size_t in_size_ = 0;
   bool in_ended_ = false;
+  int read_error_ = 0;
   std::size_t out_size_ = 0;
   int write_error_ = 0;
   char in_buf_[in_capacity];

@@ -166,7 +166,7 @@ void answer_queries(console& con, const daily_readings& readings) {
 
 }  // namespace
 
-int run_dialogue(byte_source& in, byte_sink& out) {
+io_status run_dialogue(byte_source& in, byte_sink& out) {
   console con(in, out);
   daily_readings readings;
   write_banner(con);

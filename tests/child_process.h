@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,21 @@ namespace temperature {
 
 inline constexpr auto deadline = std::chrono::seconds(20);
 
+enum class input_from { pipe, dev_zero, directory, closed, given_fd };
 enum class output_to { pipe, dev_full, closed };
 
-// A running program, with the parent's ends of its standard streams.
+// The program's standard input and output, and which of its pipe ends are
+// left non-blocking, as a careless parent might leave them.
+struct streams {
+  input_from in = input_from::pipe;
+  output_to out = output_to::pipe;
+  int in_fd = -1;  // for input_from::given_fd
+  bool nonblocking_in = false;
+  bool nonblocking_out = false;
+};
+
+// A running program, with the parent's ends of its standard streams; in is
+// -1 unless its input is a pipe.
 struct child {
   pid_t pid = -1;
   int in = -1;
@@ -34,19 +47,37 @@ inline void close_fd(int& fd) {
   fd = -1;
 }
 
-inline child spawn(output_to where) {
+inline void set_nonblocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// Puts what the program should get as its standard input on fd 0.
+inline void redirect_input(const streams& s, int pipe_end) {
+  if (s.in == input_from::pipe) dup2(pipe_end, 0);
+  if (s.in == input_from::dev_zero) dup2(open("/dev/zero", O_RDONLY), 0);
+  if (s.in == input_from::directory) dup2(open("/", O_RDONLY), 0);
+  if (s.in == input_from::closed) close(0);
+  if (s.in == input_from::given_fd) dup2(s.in_fd, 0);
+}
+
+inline child spawn(const streams& s = {}) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
       pipe2(err, O_CLOEXEC) != 0)
     return {};
+  if (s.nonblocking_in) set_nonblocking(in[0]);
+  if (s.nonblocking_out) set_nonblocking(out[1]);
   pid_t pid = fork();
   if (pid == 0) {
-    // The test ignores SIGPIPE for itself; the program gets the default.
+    // The test ignores SIGPIPE for itself; the program gets the default. In
+    // a session of its own it has no controlling terminal, so a terminal
+    // that hangs up is only an input that fails, not a SIGHUP.
     signal(SIGPIPE, SIG_DFL);
-    dup2(in[0], 0);
-    if (where == output_to::pipe) dup2(out[1], 1);
-    if (where == output_to::dev_full) dup2(open("/dev/full", O_WRONLY), 1);
-    if (where == output_to::closed) close(1);
+    setsid();
+    redirect_input(s, in[0]);
+    if (s.out == output_to::pipe) dup2(out[1], 1);
+    if (s.out == output_to::dev_full) dup2(open("/dev/full", O_WRONLY), 1);
+    if (s.out == output_to::closed) close(1);
     dup2(err[1], 2);
     execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
     _exit(127);
@@ -54,7 +85,8 @@ inline child spawn(output_to where) {
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  if (s.in != input_from::pipe) close_fd(in[1]);
+  if (in[1] >= 0) fcntl(in[1], F_SETFL, O_NONBLOCK);
   return {pid, in[1], out[0], err[0]};
 }
 
@@ -154,6 +186,28 @@ inline bool write_all(int fd, std::string_view text) {
     if (n > 0) text.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// One turn of a conversation: the text that ends a prompt, and the answer
+// typed to it.
+struct step {
+  std::string_view prompt;
+  std::string_view answer;
+};
+
+// Waits for each prompt on from before it writes the answer to to, and
+// collects everything read into seen.
+inline testing::AssertionResult converse(int to, int from,
+                                         std::span<const step> steps,
+                                         std::string& seen) {
+  for (const step& s : steps) {
+    if (!read_until(from, seen, s.prompt))
+      return testing::AssertionFailure()
+             << "no prompt \"" << s.prompt << "\" after \"" << seen << "\"";
+    if (!write_all(to, s.answer))
+      return testing::AssertionFailure() << "could not answer " << s.answer;
+  }
+  return testing::AssertionSuccess();
 }
 
 }  // namespace temperature

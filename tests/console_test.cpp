@@ -1,4 +1,5 @@
-// The number reader, and how the console meets its source and sink.
+// The number reader, and how the console meets its source and sink: when it
+// writes, how it waits, and how it ends on a failed read or write.
 
 #include "console.h"
 
@@ -11,6 +12,7 @@
 
 #include "dialogue.h"
 #include "example_session.h"
+#include "long_session.h"
 #include "memory_io.h"
 
 namespace temperature {
@@ -48,6 +50,7 @@ const reader_case reader_cases[] = {
     {"5x"sv, "5 text end"sv},
     {"3.7 8"sv, "3 text 8 end"sv},
     {"x5 6"sv, "text 6 end"sv},
+    {"ab\n7"sv, "text 7 end"sv},
     {"- 5"sv, "text 5 end"sv},
     {"+-5 --5 -"sv, "text text text end"sv},
     {"-12-3"sv, "-12 -3 end"sv},
@@ -69,16 +72,6 @@ TEST(number_reader, reads_items_as_listed_whatever_the_read_sizes) {
   }
 }
 
-TEST(number_reader, a_discarded_word_leaves_the_blank_after_it) {
-  memory_source in("ab\n7"sv);
-  memory_sink out;
-  console con(in, out);
-  EXPECT_EQ(con.read_item().kind, item_kind::not_number);
-  item next = con.read_item();
-  EXPECT_EQ(next.kind, item_kind::number);
-  EXPECT_EQ(next.value, 7);
-}
-
 // A source that notes, at every read, what the sink has received so far.
 class snapshot_source final : public byte_source {
  public:
@@ -93,6 +86,7 @@ class snapshot_source final : public byte_source {
     line.copy(data, line.size());
     return static_cast<long>(line.size());
   }
+  int wait() override { return 0; }
 
   std::vector<std::string> snapshots;
 
@@ -106,7 +100,7 @@ TEST(console_output, every_prompt_is_written_out_before_the_read_after_it) {
   memory_sink out;
   snapshot_source in(
       {"3\n", "6\n", "-3\n", "7\n", "-5\n", "9\n", "-4\n", "2\n", "-1\n"}, out);
-  EXPECT_EQ(run_dialogue(in, out), 0);
+  EXPECT_EQ(run_dialogue(in, out), io_status{});
   ASSERT_EQ(in.snapshots.size(), 9u);
   const char* prompts[] = {"inclusive: ",    "Day 1 - High: ", "Day 1 - Low: ",
                            "Day 2 - High: ", "Day 2 - Low: ",  "Day 3 - High: ",
@@ -121,40 +115,86 @@ TEST(console_output, every_prompt_is_written_out_before_the_read_after_it) {
 TEST(console_output, input_already_buffered_is_answered_without_flushing) {
   memory_source in(example_input);
   memory_sink out;
-  EXPECT_EQ(run_dialogue(in, out), 0);
+  EXPECT_EQ(run_dialogue(in, out), io_status{});
   EXPECT_EQ(out.text, example_output);
   // One write before the only read, one at the end.
   EXPECT_EQ(out.writes, 2);
 }
 
-TEST(console_output, short_writes_are_completed) {
-  memory_source in(example_input);
-  memory_sink out;
-  out.chunk = 1;
-  EXPECT_EQ(run_dialogue(in, out), 0);
-  EXPECT_EQ(out.text, example_output);
+TEST(console_output, output_many_buffers_long_between_two_reads_is_exact) {
+  // The longest piece written here is the query prompt, 129 bytes. Over 130
+  // successive shifts, some piece ends exactly where the output buffer is
+  // full, in every one of the buffers that the session fills.
+  struct sink_kind {
+    const char* name;
+    std::vector<std::size_t> caps;
+    bool not_ready;
+  };
+  const sink_kind sinks[] = {
+      {"whole writes", {}, false},
+      {"three bytes and then the rest per write", {3, 0}, false},
+      {"not ready before every write", {}, true},
+  };
+  for (int shift = 0; shift <= 130; ++shift) {
+    long_session s = ten_days_asking_day_1(400, shift);
+    for (const sink_kind& k : sinks) {
+      memory_source in(s.input);
+      memory_sink out;
+      out.caps = k.caps;
+      out.not_ready = k.not_ready;
+      EXPECT_EQ(run_dialogue(in, out), io_status{});
+      EXPECT_EQ(in.reads, 1) << "the input did not come in one read";
+      ASSERT_EQ(out.text, s.output) << k.name << ", shifted by " << shift;
+    }
+  }
 }
 
-// Endless input: the day count 5, then readings and queries of 5, forever.
+// Endless input: pattern, repeated in every read, or the end of input once
+// reads have been made, so that a session that should have stopped fails
+// the test instead of hanging it.
 class endless_source final : public byte_source {
  public:
+  endless_source(std::string_view pattern, const memory_sink& sink)
+      : pattern_(pattern), sink_(sink) {}
+
   long read(char* data, std::size_t size) override {
-    ++reads;
-    for (std::size_t i = 0; i < size; ++i) data[i] = i % 2 == 0 ? '5' : ' ';
-    return static_cast<long>(size - size % 2);
+    if (sink_.failed) ++reads_after_write_error;
+    if (++reads > 10000) return 0;
+    std::size_t n = size - size % pattern_.size();
+    for (std::size_t i = 0; i < n; i += pattern_.size())
+      pattern_.copy(data + i, pattern_.size());
+    return static_cast<long>(n);
   }
+  int wait() override { return 0; }
+
   int reads = 0;
+  int reads_after_write_error = 0;
+
+ private:
+  std::string_view pattern_;
+  const memory_sink& sink_;
 };
 
 TEST(console_output, a_failed_write_stops_endless_input_at_once) {
-  for (std::size_t limit : {0, 10, 1000000}) {
-    endless_source in;
+  struct endless_case {
+    std::string_view pattern;
+    std::size_t limit;
+  };
+  // An endless word writes nothing after its prompt, so its output can only
+  // fail before it.
+  const endless_case cases[] = {
+      {"5 ", 0}, {"5 ", 10}, {"5 ", 1000000}, {"x", 0}, {"x", 10},
+  };
+  for (const endless_case& c : cases) {
     memory_sink out;
-    out.limit = limit;
+    out.limit = c.limit;
     out.error = ENOSPC;
-    EXPECT_EQ(run_dialogue(in, out), ENOSPC) << "limit " << limit;
-    EXPECT_LT(in.reads, 100) << "limit " << limit;
-    EXPECT_EQ(out.text.size(), limit);
+    endless_source in(c.pattern, out);
+    EXPECT_EQ(run_dialogue(in, out), (io_status{io_stream::output, ENOSPC}))
+        << "\"" << c.pattern << "\", limit " << c.limit;
+    EXPECT_EQ(in.reads_after_write_error, 0) << c.pattern << " " << c.limit;
+    EXPECT_EQ(out.writes_after_error, 0) << c.pattern << " " << c.limit;
+    EXPECT_EQ(out.text.size(), c.limit);
   }
 }
 
@@ -163,22 +203,63 @@ TEST(console_output, a_sink_that_takes_nothing_is_a_write_error) {
   memory_sink out;
   out.limit = 0;
   out.error = 0;
-  EXPECT_EQ(run_dialogue(in, out), EIO);
+  EXPECT_EQ(run_dialogue(in, out), (io_status{io_stream::output, EIO}));
 }
 
-class failing_source final : public byte_source {
- public:
-  long read(char*, std::size_t) override { return -EIO; }
-};
+TEST(console_input, a_read_error_ends_the_dialogue_and_is_reported) {
+  struct read_error_case {
+    const char* where;
+    std::string_view input_before;
+    std::string_view output;
+  };
+  // clang-format off
+  const read_error_case cases[] = {
+      {"at the first read", "",
+R"(---=== VOK Temperature Calculator V2.0 ===---
+Please enter the number of days, between 3 and 10, inclusive: 
+Goodbye!
+)"},
+      {"at a low", "3\n6 ",
+R"(---=== VOK Temperature Calculator V2.0 ===---
+Please enter the number of days, between 3 and 10, inclusive: 
+Day 1 - High: Day 1 - Low: 
+Goodbye!
+)"},
+      {"at the short query prompt", "3\n6 -3 7 -5 9 -4\n0\n",
+R"(---=== VOK Temperature Calculator V2.0 ===---
+Please enter the number of days, between 3 and 10, inclusive: 
+Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: Day 3 - Low: 
+Day  Hi  Low
+1    6    -3
+2    7    -5
+3    9    -4
 
-TEST(console_input, a_read_error_ends_input) {
-  failing_source in;
+Enter a number between 1 and 3 to see the average temperature for the entered number of days, enter a negative number to exit: 
+Invalid entry, please enter a number between 1 and 3, inclusive: 
+Goodbye!
+)"},
+  };
+  // clang-format on
+  for (const read_error_case& c : cases) {
+    memory_source in(c.input_before);
+    in.error = EIO;
+    memory_sink out;
+    EXPECT_EQ(run_dialogue(in, out), (io_status{io_stream::input, EIO}))
+        << c.where;
+    EXPECT_EQ(out.text, c.output) << c.where;
+    EXPECT_EQ(in.reads_after_end, 0) << c.where;
+  }
+}
+
+TEST(console_input, a_write_error_after_a_read_error_is_the_one_reported) {
+  memory_source in("");
+  in.error = EIO;
   memory_sink out;
-  EXPECT_EQ(run_dialogue(in, out), 0);
-  EXPECT_EQ(out.text,
-            "---=== VOK Temperature Calculator V2.0 ===---\n"
-            "Please enter the number of days, between 3 and 10, inclusive: \n"
-            "Goodbye!\n");
+  // The banner and the prompt go out before the read; the farewell fails.
+  out.limit = example_output.find("\n", example_output.find("inclusive: "));
+  out.error = ENOSPC;
+  EXPECT_EQ(run_dialogue(in, out), (io_status{io_stream::output, ENOSPC}));
+  EXPECT_EQ(out.text, example_output.substr(0, out.limit));
 }
 
 }  // namespace

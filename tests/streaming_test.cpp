@@ -99,7 +99,7 @@ TEST_F(streaming, huge_items_leave_the_dialogue_right_in_constant_memory) {
   // largest of a few short sessions.
   long short_rss_kib = 0;
   for (int i = 0; i < 5; ++i) {
-    finished r = run(spawn(output_to::pipe), example_input);
+    finished r = run(spawn(), example_input);
     ASSERT_EQ(r.out, example_output);
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
     if (r.usage.ru_maxrss > short_rss_kib) short_rss_kib = r.usage.ru_maxrss;
@@ -107,7 +107,7 @@ TEST_F(streaming, huge_items_leave_the_dialogue_right_in_constant_memory) {
 
   for (const stream& s : streams) {
     stream_feed feed(s);
-    finished r = run(spawn(output_to::pipe), std::ref(feed));
+    finished r = run(spawn(), std::ref(feed));
     EXPECT_EQ(feed.sent(), stream_size) << s.name;
     EXPECT_EQ(r.out, s.output) << s.name;
     EXPECT_EQ(r.err, "") << s.name;
