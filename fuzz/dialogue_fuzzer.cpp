@@ -7,7 +7,8 @@
 // bit 6 ends the input with a read error instead of the end of the file, and
 // bit 7 makes standard output fail with ENOSPC part of the way through, at the
 // fraction of the output given by the second byte over 256 (that byte is then
-// not standard input either). The rest is standard input.
+// not standard input either). The rest is standard input. In that driven run
+// every read and every write also says "not ready" once before it goes on.
 
 #include <cerrno>
 #include <cstddef>
@@ -61,14 +62,45 @@ struct drive {
   std::size_t write_chunk = 0;
   bool read_error_at_end = false;
   std::size_t output_limit = std::string::npos;
+  bool not_ready_first = false;
+};
+
+// Says "not ready" once before each operation, if asked to, and holds the
+// caller to waiting before it tries again.
+class readiness {
+ public:
+  explicit readiness(bool not_ready_first)
+      : not_ready_first_(not_ready_first) {}
+
+  bool ready() {
+    if (!not_ready_first_ || waited_) {
+      waited_ = false;
+      said_ = false;
+      return true;
+    }
+    require(!said_, "tried again without waiting after \"not ready\"");
+    said_ = true;
+    return false;
+  }
+  int wait() {
+    waited_ = true;
+    return 0;
+  }
+
+ private:
+  bool not_ready_first_;
+  bool waited_ = false;
+  bool said_ = false;
 };
 
 class fuzz_sink final : public byte_sink {
  public:
-  fuzz_sink(const drive& how, std::size_t bound) : how_(how), bound_(bound) {}
+  fuzz_sink(const drive& how, std::size_t bound)
+      : how_(how), bound_(bound), readiness_(how.not_ready_first) {}
 
   long write(const char* data, std::size_t size) override {
     require(!failed, "written to again after a write error");
+    if (!readiness_.ready()) return -EAGAIN;
     if (text.size() >= how_.output_limit) {
       failed = true;
       return -ENOSPC;
@@ -84,6 +116,7 @@ class fuzz_sink final : public byte_sink {
             "the output is longer than the input can account for");
     return static_cast<long>(size);
   }
+  int wait() override { return readiness_.wait(); }
 
   std::string text;
   bool failed = false;
@@ -91,18 +124,23 @@ class fuzz_sink final : public byte_sink {
  private:
   const drive& how_;
   std::size_t bound_;
+  readiness readiness_;
 };
 
 class fuzz_source final : public byte_source {
  public:
   fuzz_source(std::string_view input, const drive& how, const fuzz_sink& sink)
-      : input_(input), how_(how), sink_(sink) {}
+      : input_(input),
+        how_(how),
+        sink_(sink),
+        readiness_(how.not_ready_first) {}
 
   long read(char* data, std::size_t size) override {
     // At a terminal another read after the end would wait for more input, and
     // one after a write error would keep a dead session reading.
     require(!ended_, "read again after the end of input");
     require(!sink_.failed, "read after a write error");
+    if (!readiness_.ready()) return -EAGAIN;
     if (how_.read_chunk != 0 && size > how_.read_chunk) size = how_.read_chunk;
     if (size > input_.size()) size = input_.size();
     if (size == 0) {
@@ -113,24 +151,28 @@ class fuzz_source final : public byte_source {
     input_.remove_prefix(size);
     return static_cast<long>(size);
   }
+  int wait() override { return readiness_.wait(); }
+  bool ended() const { return ended_; }
 
  private:
   std::string_view input_;
   const drive& how_;
   const fuzz_sink& sink_;
+  readiness readiness_;
   bool ended_ = false;
 };
 
 struct session {
   std::string output;
-  int result;
+  io_status result;
+  bool reached_end;
 };
 
 session run(std::string_view input, const drive& how) {
   fuzz_sink out(how, fixed_output + output_per_input_byte * input.size());
   fuzz_source in(input, how, out);
-  int result = run_dialogue(in, out);
-  return {std::move(out.text), result};
+  io_status result = run_dialogue(in, out);
+  return {std::move(out.text), result, in.ended()};
 }
 
 void check_session(std::string_view bytes) {
@@ -148,7 +190,8 @@ void check_session(std::string_view bytes) {
 
   const session plain = run(input, drive{});
   const std::string& out = plain.output;
-  require(plain.result == 0, "no write failed, yet the dialogue reported one");
+  require(plain.result == io_status{},
+          "nothing failed, yet the dialogue reported a failure");
   require(out.starts_with(banner), "the output does not begin with the banner");
   // Every session ends at a read after a prompt, with a line feed and then
   // the farewell, which is written nowhere else.
@@ -161,19 +204,31 @@ void check_session(std::string_view bytes) {
   varied.read_chunk = control & 0x0f;
   varied.write_chunk = (control >> 4) & 0x03;
   varied.read_error_at_end = (control & 0x40) != 0;
+  varied.not_ready_first = true;
   if ((control & 0x80) != 0)
     varied.output_limit = out.size() * limit_fraction / 256;
   const session other = run(input, varied);
   if (varied.output_limit < out.size()) {
-    require(other.result == ENOSPC, "a failed write was not reported");
+    require(other.result == io_status{io_stream::output, ENOSPC},
+            "a failed write was not the failure reported");
     require(other.output == out.substr(0, varied.output_limit),
             "the output before a failed write differs");
-  } else {
-    require(other.result == 0, "a read error or short write was reported");
-    require(other.output == out,
-            "the output depends on the sizes of reads and writes, or on how "
-            "the input ends");
+    return;
   }
+  // Whether the dialogue needs a byte past the last one depends on the input
+  // alone. Where it does, the read error put there is reported, and nothing
+  // else changes.
+  require(other.reached_end == plain.reached_end,
+          "how far the input is read depends on how it is read");
+  const io_status expected = varied.read_error_at_end && other.reached_end
+                                 ? io_status{io_stream::input, EIO}
+                                 : io_status{};
+  require(other.result == expected,
+          "a read error was not reported, or a short or delayed read or "
+          "write was");
+  require(other.output == out,
+          "the output depends on the sizes or readiness of reads and writes, "
+          "or on how the input ends");
 }
 
 }  // namespace
