@@ -15,7 +15,7 @@ find_package(Git)
 install(TARGETS temperature-calculator
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Installed as it is, so the installed page is the one in docs/; the
-# packages gzip their copy, as Debian and RPM ship manual pages.
+# packages compress their copy, as Debian and RPM ship manual pages.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/temperature-calculator.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -54,6 +54,7 @@ function(write_debian_copyright license template out)
   string(REGEX REPLACE "\n\n" "\n.\n" body "${body}")
   string(REPLACE "\n" "\n " license_text " ${body}")
   configure_file("${template}" "${out}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${license}")
 endfunction()
 
 set(CPACK_GENERATOR DEB)
@@ -70,7 +71,8 @@ then tells the average temperature over the first days, as many as it
 is asked for, until a negative number ends it. It reads numbers one by
 one from standard input only, so a session can be typed at a terminal
 or come from a file or a pipe.")
-# Directories made while staging the package get these whatever the umask.
+# Folders that install() makes while staging get these whatever the umask;
+# cmake/cpack_pre_build.cmake sets those CPack makes itself.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE
@@ -114,8 +116,9 @@ set(CPACK_RPM_USER_FILELIST
 # Folders the system owns, which the package must not claim.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/share/man /usr/share/man/man1 /usr/share/licenses)
-# The Packager tag; then rpmbuild takes its timestamps and build host
-# from here, not from the clock and the machine, as far as it can.
+# The Packager tag; rpmbuild's timestamps and build host from here, not
+# from the clock and the machine; and no /usr/lib/.build-id links, which
+# serve debuginfo packages, and there is none.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${TEMPERATURE_MAINTAINER}
 %define _buildhost reproducible
 %define use_source_date_epoch_as_buildtime 1
