@@ -3,6 +3,11 @@
 # package ships it: the program stripped, the manual page compressed, and
 # the licence and changelogs where Debian or RPM expect them.
 
+# Other packages, such as the source archives, are left as CPack makes them.
+if(NOT CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
+  return()
+endif()
+
 set(staged "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(docs_out "${CPACK_TEMPERATURE_PACKAGING_DIR}")
 
@@ -66,7 +71,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   stage_file("${docs_out}/copyright" "${doc}")
   # A native package's changelog, in Debian's format.
   compress_to(gzip "${docs_out}/changelog.debian" "${doc}/changelog.gz")
-elseif(CPACK_GENERATOR STREQUAL "RPM")
+else()
   # bzip2 is what rpmlint expects of manual pages, and man reads it.
   compress_to(bzip2 "${page}" "${page}.bz2")
   # Listed as %license by CPACK_RPM_USER_FILELIST; the changelog is the
@@ -74,9 +79,7 @@ elseif(CPACK_GENERATOR STREQUAL "RPM")
   stage_file("${CPACK_TEMPERATURE_SOURCE_DIR}/LICENSE"
     "${staged}/${CPACK_TEMPERATURE_DATAROOTDIR}/licenses/${CPACK_PACKAGE_NAME}")
 endif()
-if(EXISTS "${page}.gz" OR EXISTS "${page}.bz2")
-  file(REMOVE "${page}")
-endif()
+file(REMOVE "${page}")
 
 # The folders, made by CPack and here, have modes from the umask, which
 # must not show in the package. The DEB generator gives every file
