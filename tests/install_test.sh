@@ -151,10 +151,18 @@ deb=$tmp/package/${program}_${version}_$arch.deb
 [ -f "$deb" ] ||
   fail "cpack made no $(basename "$deb"), but: $(cd "$tmp/package" && ls)"
 
-# Mode, owner and path of everything but the folders.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $NF }' | sort >"$tmp/got"
+# Mode, owner and path of everything, folders too: their modes must not
+# depend on the umask.
+dpkg-deb -c "$deb" | awk '{ print $1, $2, $NF }' | sort >"$tmp/got"
 doc=./usr/share/doc/$program
 printf '%s\n' \
+  "drwxr-xr-x root/root ./usr/" \
+  "drwxr-xr-x root/root ./usr/bin/" \
+  "drwxr-xr-x root/root ./usr/share/" \
+  "drwxr-xr-x root/root ./usr/share/doc/" \
+  "drwxr-xr-x root/root $doc/" \
+  "drwxr-xr-x root/root ./usr/share/man/" \
+  "drwxr-xr-x root/root ./usr/share/man/man1/" \
   "-rw-r--r-- root/root ./usr/share/man/man1/$program.1.gz" \
   "-rw-r--r-- root/root $doc/changelog.gz" \
   "-rw-r--r-- root/root $doc/copyright" \
