@@ -16,8 +16,11 @@
 # Lines of the changelogs the packages carry stay within 80 columns.
 set(changelog_max_line 76)
 
-# Stands for a semicolon while the text is held in CMake lists.
+# Stand for a semicolon and for brackets, which CMake lists treat
+# specially, while the text is held in lists.
 string(ASCII 31 changelog_semicolon)
+string(ASCII 30 changelog_open_bracket)
+string(ASCII 29 changelog_close_bracket)
 
 set(changelog_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(changelog_weekdays Sun Mon Tue Wed Thu Fri Sat)
@@ -42,11 +45,13 @@ endfunction()
 
 # Reads the file into the list releases, one element
 # "version|year|month|day" a release, and for release number i the list
-# items_<i>, one element an item, its lines joined by "\n". Inside the lists a semicolon
-# is changelog_semicolon; it is restored on writing.
+# items_<i>, one element an item, its lines joined by "\n". Semicolons and
+# brackets are held as changelog_semicolon and changelog_*_bracket.
 macro(changelog_parse file)
   file(READ "${file}" text)
   string(REPLACE ";" "${changelog_semicolon}" text "${text}")
+  string(REPLACE "[" "${changelog_open_bracket}" text "${text}")
+  string(REPLACE "]" "${changelog_close_bracket}" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
   set(releases "")
   set(release -1)
@@ -119,6 +124,12 @@ function(temperature_write_changelogs file package maintainer rpm_release
     if("${items_${index}}" STREQUAL "")
       message(FATAL_ERROR "${file}: release ${version} lists no change")
     endif()
+    # Both formats list the newest release first.
+    set(date "${year}${month}${day}")
+    if(index GREATER 0 AND date GREATER previous_date)
+      message(FATAL_ERROR "${file}: release ${version} is later than the one above it")
+    endif()
+    set(previous_date "${date}")
     changelog_weekday(${year} ${month} ${day} weekday)
     math(EXPR month_index "${month} - 1")
     list(GET changelog_months ${month_index} month_name)
@@ -146,8 +157,11 @@ function(temperature_write_changelogs file package maintainer rpm_release
     endif()
     math(EXPR index "${index} + 1")
   endforeach()
-  string(REPLACE "${changelog_semicolon}" ";" debian "${debian}")
-  string(REPLACE "${changelog_semicolon}" ";" rpm "${rpm}")
+  foreach(text IN ITEMS debian rpm)
+    string(REPLACE "${changelog_semicolon}" ";" ${text} "${${text}}")
+    string(REPLACE "${changelog_open_bracket}" "[" ${text} "${${text}}")
+    string(REPLACE "${changelog_close_bracket}" "]" ${text} "${${text}}")
+  endforeach()
   file(WRITE "${debian_out}" "${debian}")
   file(WRITE "${rpm_out}" "${rpm}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
