@@ -32,7 +32,7 @@ if(TEMPERATURE_HARDENING AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF"
   # optimised builds get it; -U first, as some compilers predefine it.
   set(hardening_compile_options -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
     -fstack-protector-strong -Wformat -Werror=format-security)
-  set(optimised $<CONFIG:Release,RelWithDebInfo>)
+  set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
   target_compile_options(temperature_flags INTERFACE
     "$<${optimised}:${hardening_compile_options}>")
   target_link_options(temperature_flags INTERFACE
