@@ -67,6 +67,11 @@ set(page "${staged}/${CPACK_TEMPERATURE_MANDIR}/man1/${CPACK_PACKAGE_NAME}.1")
 require_staged("${page}")
 set(doc "${staged}/${CPACK_TEMPERATURE_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME}")
 if(CPACK_GENERATOR STREQUAL "DEB")
+  # The .deb's parts from the last run: CPack would write into them again
+  # and so keep their modes, which its archive stores, from the umask then.
+  foreach(part debian-binary control md5sums control.tar.gz data.tar.gz)
+    file(REMOVE "${CPACK_TEMPORARY_DIRECTORY}/${part}")
+  endforeach()
   compress_to(gzip "${page}" "${page}.gz")
   stage_file("${docs_out}/copyright" "${doc}")
   # A native package's changelog, in Debian's format.
