@@ -11,10 +11,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace temperature {
 
@@ -186,6 +188,25 @@ inline bool write_all(int fd, std::string_view text) {
     if (n > 0) text.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// Waits until the process sleeps, as it does in a read that waits for
+// input. Returns false at the deadline.
+inline bool wait_until_asleep(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  auto stop = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < stop) {
+    std::ifstream stat(path);
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name, which is in parentheses.
+    std::size_t end = line.rfind(')');
+    if (end != std::string::npos && end + 2 < line.size() &&
+        line[end + 2] == 'S')
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 // One turn of a conversation: the text that ends a prompt, and the answer

@@ -149,6 +149,9 @@ TEST_F(program, reports_a_terminal_that_hangs_up_while_it_waits) {
   close(terminal);
   std::string seen;
   ASSERT_TRUE(read_until(c.out, seen, "inclusive: ")) << seen;
+  // Only a read under way when the terminal hangs up fails; one made after
+  // the hang-up is over finds the end of input instead.
+  ASSERT_TRUE(wait_until_asleep(c.pid));
   close(master);
   finished r = run(c, "");
   EXPECT_EQ(seen + r.out, ended_at_first_prompt);
