@@ -1,0 +1,88 @@
+# The Windows program run as a process (under Wine in a cross build), as a
+# console shows it: every line it writes ends CR LF, lines typed with CR LF
+# read as elsewhere, and Ctrl-Z then Enter ends the input.
+#
+#   cmake -Dprogram=<temperature-calculator.exe> [-Drun_with=<emulator command>]
+#         -P windows_sessions.cmake
+#
+# The expected output is written with plain line ends; every one of them must
+# come out as CR LF.
+
+string(ASCII 26 ctrl_z)
+separate_arguments(run_with UNIX_COMMAND "${run_with}")
+
+set(example_output [=[
+---=== VOK Temperature Calculator V2.0 ===---
+Please enter the number of days, between 3 and 10, inclusive: 
+Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: Day 3 - Low: 
+Day  Hi  Low
+1    6    -3
+2    7    -5
+3    9    -4
+
+Enter a number between 1 and 3 to see the average temperature for the entered number of days, enter a negative number to exit: 
+The average temperature up to day 2 is: 1.25
+
+Enter a number between 1 and 3 to see the average temperature for the entered number of days, enter a negative number to exit: 
+Goodbye!
+]=])
+
+set(ended_at_day_2_low [=[
+---=== VOK Temperature Calculator V2.0 ===---
+Please enter the number of days, between 3 and 10, inclusive: 
+Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: 
+Goodbye!
+]=])
+
+# The bytes of a file as text, each CR shown as <CR> and each other byte a
+# terminal would not show as <hex>. (file(READ) would drop the CRs.)
+function(read_visible file out)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" length)
+  set(text "")
+  set(i 0)
+  while(i LESS length)
+    string(SUBSTRING "${hex}" ${i} 2 byte)
+    math(EXPR code "0x${byte}")
+    if(code EQUAL 13)
+      string(APPEND text "<CR>")
+    elseif(code EQUAL 10 OR (code GREATER_EQUAL 32 AND code LESS 127))
+      string(ASCII ${code} char)
+      string(APPEND text "${char}")
+    else()
+      string(APPEND text "<${byte}>")
+    endif()
+    math(EXPR i "${i} + 2")
+  endwhile()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(check_session name input expected)
+  set(input_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.in)
+  set(output_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.out)
+  file(WRITE ${input_file} "${input}")
+  # Into a file, as OUTPUT_VARIABLE would turn each CR LF into LF.
+  execute_process(COMMAND ${run_with} ${program}
+    INPUT_FILE ${input_file} OUTPUT_FILE ${output_file}
+    ERROR_VARIABLE errors RESULT_VARIABLE status)
+  read_visible(${output_file} output)
+  string(REPLACE "\n" "<CR>\n" expected "${expected}")
+  if(status STREQUAL "0" AND errors STREQUAL "" AND output STREQUAL expected)
+    message(STATUS "${name}: as expected")
+  else()
+    message("${name}: exit status ${status}, standard error:\n${errors}\n"
+      "expected:\n${expected}\nbut the program wrote:\n${output}")
+    message(SEND_ERROR "${name}: not the session expected")
+  endif()
+endfunction()
+
+check_session(example_session "3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n" "${example_output}")
+check_session(lines_typed_with_cr_lf
+  "3\r\n6\r\n-3\r\n7\r\n-5\r\n9\r\n-4\r\n2\r\n-1\r\n" "${example_output}")
+# Were Ctrl-Z read as text, the Low would be asked again and -5 answer it.
+check_session(ctrl_z_ends_the_readings
+  "3\r\n6\r\n-3\r\n7\r\n${ctrl_z}\r\n-5\r\n" "${ended_at_day_2_low}")
+# Were Ctrl-Z read as text, it would be an invalid entry, and -1 would end.
+check_session(ctrl_z_ends_the_queries
+  "3\r\n6\r\n-3\r\n7\r\n-5\r\n9\r\n-4\r\n2\r\n${ctrl_z}\r\n-1\r\n"
+  "${example_output}")
