@@ -35,9 +35,9 @@ if(NOT DEFINED wine_env)
   return()
 endif()
 
-# Under Wine (wine_env comes from cmake/x86_64-w64-mingw32.cmake). A new
-# prefix takes seconds to set up, longer than ctest gives GoogleTest to list
-# a program's tests, so the build makes it, then stops Wine again.
+# Under Wine (wine_env comes from cmake/x86_64-w64-mingw32.cmake). The build
+# makes the prefix, which takes seconds, then stops Wine again, so that no
+# test, nor GoogleTest listing the tests, has to wait for it.
 set(wine_prefix_registry ${PROJECT_BINARY_DIR}/wine/system.reg)
 add_custom_command(OUTPUT ${wine_prefix_registry}
   COMMAND ${wine_env} wineboot --init
@@ -49,11 +49,12 @@ add_custom_target(wine_prefix ALL DEPENDS ${wine_prefix_registry})
 # Every test that runs Wine needs the fixture wine. Its setup starts one
 # wineserver, and Wine's services, for all the tests; left to itself each
 # test would start them and wait seconds for them to go, as they hold its
-# output open. Its cleanup stops them all, whether the tests passed or not.
+# output open. Its cleanup stops them all, whether the tests passed or not;
+# should ctest be stopped first, they end a minute after the last test.
 # The tests GoogleTest lists when ctest starts get the fixture from
 # windows_wine_tests.cmake.
 add_test(NAME wine_start
-  COMMAND ${wine_env} sh -c "{ wineserver --kill; wineserver --persistent && wine wineboot; } </dev/null >/dev/null 2>&1")
+  COMMAND ${wine_env} sh -c "{ wineserver --kill; wineserver --persistent=60 && wine wineboot; } </dev/null >/dev/null 2>&1")
 add_test(NAME wine_stop
   COMMAND ${wine_env} sh -c "wineserver --kill 2>/dev/null || true")
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
