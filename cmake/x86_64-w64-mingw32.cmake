@@ -32,5 +32,5 @@ set(wine_env env -u DISPLAY WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml=)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_env} wine)
 # GoogleTest lists a test program's tests when ctest starts, not at build
-# time, so that Wine runs only in the test step, which ends it.
+# time: Wine runs the tests' programs only in the test step, which ends it.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
