@@ -127,7 +127,8 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${TEMPERATURE_MAINTAINER}
 
 include(CPack)
 
-if(TEMPERATURE_TESTS)
+# The test runs the installed program and dpkg, so not on Windows.
+if(TEMPERATURE_TESTS AND NOT WIN32)
   add_test(NAME install_and_debian_package
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install_test.sh
             ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
