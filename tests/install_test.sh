@@ -43,22 +43,8 @@ fail_with_log() {
   fail "$@"
 }
 
-printf '3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n' >"$tmp/example.in"
-query='Enter a number between 1 and 3 to see the average temperature for the entered number of days, enter a negative number to exit: '
-printf '%s\n' \
-  '---=== VOK Temperature Calculator V2.0 ===---' \
-  'Please enter the number of days, between 3 and 10, inclusive: ' \
-  'Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: Day 3 - Low: ' \
-  'Day  Hi  Low' \
-  '1    6    -3' \
-  '2    7    -5' \
-  '3    9    -4' \
-  '' \
-  "$query" \
-  'The average temperature up to day 2 is: 1.25' \
-  '' \
-  "$query" \
-  'Goodbye!' >"$tmp/example.out"
+example_in=$source/tests/example_session.in
+example_out=$source/tests/example_session.out
 
 # Runs an installed copy of the program on the example session, from a
 # folder of its own so nothing can come from the build folder.
@@ -66,13 +52,13 @@ run_example() {
   where=$1
   mkdir "$tmp/run"
   status=0
-  (cd "$tmp/run" && "$2" <"$tmp/example.in" >"$tmp/run.out" 2>"$tmp/run.err") ||
+  (cd "$tmp/run" && "$2" <"$example_in" >"$tmp/run.out" 2>"$tmp/run.err") ||
     status=$?
   rm -rf "$tmp/run"
   [ "$status" -eq 0 ] || fail_with_log "$tmp/run.err" "$where: exit status $status"
   [ ! -s "$tmp/run.err" ] || fail_with_log "$tmp/run.err" "$where: wrote to standard error"
-  if ! cmp -s "$tmp/example.out" "$tmp/run.out"; then
-    diff -u "$tmp/example.out" "$tmp/run.out" >&2 || true
+  if ! cmp -s "$example_out" "$tmp/run.out"; then
+    diff -u "$example_out" "$tmp/run.out" >&2 || true
     fail "$where: the example session differs"
   fi
 }
@@ -109,7 +95,7 @@ awk '/^\.EX$/ { inside = 1; next }
      inside && !command { command = 1; next }
      inside { gsub(/\\-/, "-"); print }' \
   "$page_source" >"$tmp/page-example.out"
-sed 's/ *$//' "$tmp/example.out" >"$tmp/example-unblanked.out"
+sed 's/ *$//' "$example_out" >"$tmp/example-unblanked.out"
 if ! cmp -s "$tmp/example-unblanked.out" "$tmp/page-example.out"; then
   diff -u "$tmp/example-unblanked.out" "$tmp/page-example.out" >&2 || true
   fail "the example in $page_source is not what the program prints"

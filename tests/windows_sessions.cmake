@@ -11,21 +11,10 @@
 string(ASCII 26 ctrl_z)
 separate_arguments(run_with UNIX_COMMAND "${run_with}")
 
-set(example_output [=[
----=== VOK Temperature Calculator V2.0 ===---
-Please enter the number of days, between 3 and 10, inclusive: 
-Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: Day 3 - Low: 
-Day  Hi  Low
-1    6    -3
-2    7    -5
-3    9    -4
-
-Enter a number between 1 and 3 to see the average temperature for the entered number of days, enter a negative number to exit: 
-The average temperature up to day 2 is: 1.25
-
-Enter a number between 1 and 3 to see the average temperature for the entered number of days, enter a negative number to exit: 
-Goodbye!
-]=])
+# The example session, as the other platforms' tests have it.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/example_session.in example_input)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/example_session.out example_output)
+string(REPLACE "\n" "\r\n" example_input_crlf "${example_input}")
 
 set(ended_at_day_2_low [=[
 ---=== VOK Temperature Calculator V2.0 ===---
@@ -76,9 +65,8 @@ function(check_session name input expected)
   endif()
 endfunction()
 
-check_session(example_session "3\n6\n-3\n7\n-5\n9\n-4\n2\n-1\n" "${example_output}")
-check_session(lines_typed_with_cr_lf
-  "3\r\n6\r\n-3\r\n7\r\n-5\r\n9\r\n-4\r\n2\r\n-1\r\n" "${example_output}")
+check_session(example_session "${example_input}" "${example_output}")
+check_session(lines_typed_with_cr_lf "${example_input_crlf}" "${example_output}")
 # Were Ctrl-Z read as text, the Low would be asked again and -5 answer it.
 check_session(ctrl_z_ends_the_readings
   "3\r\n6\r\n-3\r\n7\r\n${ctrl_z}\r\n-5\r\n" "${ended_at_day_2_low}")
