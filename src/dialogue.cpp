@@ -36,9 +36,18 @@ struct query_texts {
   formatted_text answers[max_days];
 };
 
+// GCC and Clang check every call's arguments against its format; other
+// compilers would warn about an attribute they do not know.
+#if __has_cpp_attribute(gnu::format)
+#define PRINTF_FORMAT(format_index, first_argument) \
+  [[gnu::format(printf, format_index, first_argument)]]
+#else
+#define PRINTF_FORMAT(format_index, first_argument)
+#endif
+
 // Every format used here fits the text, however large its numbers.
-[[gnu::format(printf, 2, 3)]] void format_text(formatted_text& out,
-                                               const char* format, ...) {
+PRINTF_FORMAT(2, 3)
+void format_text(formatted_text& out, const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   int n = std::vsnprintf(out.text, sizeof out.text, format, args);
