@@ -71,7 +71,11 @@ bool console::fill() {
   // end, and waiting for it keeps the process from spinning.
   while (n == -EAGAIN) {
     int error = in_.wait();
-    n = error == 0 ? in_.read(in_buf_, in_capacity) : -error;
+    if (error != 0) {
+      n = -error;
+      break;
+    }
+    n = in_.read(in_buf_, in_capacity);
   }
   if (n <= 0) {
     in_ended_ = true;

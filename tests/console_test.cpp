@@ -251,6 +251,25 @@ Goodbye!
   }
 }
 
+// Where there is nothing to wait with, waiting fails with "try again".
+TEST(console_input, a_wait_that_fails_is_the_read_or_write_error) {
+  memory_source in(example_input);
+  in.not_ready = true;
+  in.wait_error = EAGAIN;
+  memory_sink out;
+  EXPECT_EQ(run_dialogue(in, out), (io_status{io_stream::input, EAGAIN}));
+  EXPECT_EQ(in.waits, 1);
+  EXPECT_TRUE(out.text.ends_with("inclusive: \nGoodbye!\n")) << out.text;
+
+  memory_source more(example_input);
+  memory_sink slow;
+  slow.not_ready = true;
+  slow.wait_error = EAGAIN;
+  EXPECT_EQ(run_dialogue(more, slow), (io_status{io_stream::output, EAGAIN}));
+  EXPECT_EQ(slow.waits, 1);
+  EXPECT_EQ(more.reads, 0);
+}
+
 TEST(console_input, a_write_error_after_a_read_error_is_the_one_reported) {
   memory_source in("");
   in.error = EIO;

@@ -24,7 +24,8 @@ inline void PrintTo(const io_status& status, std::ostream* os) {
 // Collects what is written. Each write takes at most the next of caps bytes,
 // cycling through them (0, or no caps, means all). Once limit bytes have been
 // taken, every write fails with error. If not_ready, every write first says
-// -EAGAIN and takes bytes only after a wait.
+// -EAGAIN and takes bytes only after a wait, which fails with wait_error if
+// that is set.
 class memory_sink final : public byte_sink {
  public:
   long write(const char* data, std::size_t size) override {
@@ -56,7 +57,7 @@ class memory_sink final : public byte_sink {
   int wait() override {
     ++waits;
     ready_ = true;
-    return 0;
+    return wait_error;
   }
 
   std::string text;
@@ -64,6 +65,7 @@ class memory_sink final : public byte_sink {
   std::size_t limit = std::string::npos;
   int error = 0;
   bool not_ready = false;
+  int wait_error = 0;
   bool failed = false;
   int writes = 0;
   int waits = 0;
@@ -79,8 +81,9 @@ class memory_sink final : public byte_sink {
 // Hands out its bytes at most chunk bytes per read (0 means all at once), so
 // tests can split numbers and words across reads. When they are gone it says
 // the end of input, or fails with error if that is set. If not_ready, every
-// read first says -EAGAIN and hands out bytes only after a wait. Given the
-// sink, it also counts reads made after that sink failed.
+// read first says -EAGAIN and hands out bytes only after a wait, which fails
+// with wait_error if that is set. Given the sink, it also counts reads made
+// after that sink failed.
 class memory_source final : public byte_source {
  public:
   explicit memory_source(std::string_view data, std::size_t chunk = 0,
@@ -116,11 +119,12 @@ class memory_source final : public byte_source {
   int wait() override {
     ++waits;
     ready_ = true;
-    return 0;
+    return wait_error;
   }
 
   int error = 0;
   bool not_ready = false;
+  int wait_error = 0;
   int reads = 0;
   int waits = 0;
   int reads_after_end = 0;
