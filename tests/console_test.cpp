@@ -141,7 +141,7 @@ TEST(console_output, output_many_buffers_long_between_two_reads_is_exact) {
       memory_source in(s.input);
       memory_sink out;
       out.caps = k.caps;
-      out.not_ready = k.not_ready;
+      out.ready.not_ready = k.not_ready;
       EXPECT_EQ(run_dialogue(in, out), io_status{});
       EXPECT_EQ(in.reads, 1) << "the input did not come in one read";
       ASSERT_EQ(out.text, s.output) << k.name << ", shifted by " << shift;
@@ -254,7 +254,7 @@ Goodbye!
 // Where there is nothing to wait with, waiting fails with "try again".
 TEST(console_input, a_wait_that_fails_is_the_read_or_write_error) {
   memory_source in(example_input);
-  in.not_ready = true;
+  in.ready.not_ready = true;
   in.wait_error = EAGAIN;
   memory_sink out;
   EXPECT_EQ(run_dialogue(in, out), (io_status{io_stream::input, EAGAIN}));
@@ -263,7 +263,7 @@ TEST(console_input, a_wait_that_fails_is_the_read_or_write_error) {
 
   memory_source more(example_input);
   memory_sink slow;
-  slow.not_ready = true;
+  slow.ready.not_ready = true;
   slow.wait_error = EAGAIN;
   EXPECT_EQ(run_dialogue(more, slow), (io_status{io_stream::output, EAGAIN}));
   EXPECT_EQ(slow.waits, 1);

@@ -462,13 +462,13 @@ TEST_P(dialogue_transcript, writes_exact_output_however_io_is_split) {
   for (const drive& d : drives) {
     memory_sink out;
     out.caps = d.write_caps;
-    out.not_ready = d.not_ready;
+    out.ready.not_ready = d.not_ready;
     memory_source in(t.input, d.read_chunk);
-    in.not_ready = d.not_ready;
+    in.ready.not_ready = d.not_ready;
     EXPECT_EQ(run_dialogue(in, out), io_status{}) << d.name;
     EXPECT_EQ(out.text, t.output) << d.name;
     EXPECT_EQ(in.reads_after_end, 0) << d.name;
-    EXPECT_EQ(in.busy_retries + out.busy_retries, 0) << d.name;
+    EXPECT_EQ(in.ready.busy_retries + out.ready.busy_retries, 0) << d.name;
   }
 }
 

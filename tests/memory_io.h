@@ -1,7 +1,7 @@
 // In-memory byte source and sink for driving the dialogue in tests. Both
 // count the misuses a real console would suffer from: a read after the end
-// of input (a second Ctrl-D at a terminal), a read or a write after a write
-// error, and a retry after "not ready" without waiting first (a busy loop).
+// of input (a second Ctrl-D at a terminal), a write after a write error, and
+// a retry after "not ready" without waiting first (a busy loop).
 #pragma once
 
 #include <cerrno>
@@ -21,28 +21,53 @@ inline void PrintTo(const io_status& status, std::ostream* os) {
       << "}";
 }
 
+// Makes a source or sink say "not ready" once before each read or write, if
+// not_ready, and let it through only after a wait. Trying again without a
+// wait is a busy loop: it is counted, and the caller fails the operation so
+// that the loop ends instead of hanging the test.
+class readiness {
+ public:
+  enum class verdict { go, not_ready, busy };
+
+  verdict check() {
+    if (!not_ready || waited_) {
+      waited_ = false;
+      said_not_ready_ = false;
+      return verdict::go;
+    }
+    if (said_not_ready_) {
+      ++busy_retries;
+      return verdict::busy;
+    }
+    said_not_ready_ = true;
+    return verdict::not_ready;
+  }
+  void wait() { waited_ = true; }
+
+  bool not_ready = false;
+  int busy_retries = 0;
+
+ private:
+  bool waited_ = false;
+  bool said_not_ready_ = false;
+};
+
 // Collects what is written. Each write takes at most the next of caps bytes,
 // cycling through them (0, or no caps, means all). Once limit bytes have been
-// taken, every write fails with error. If not_ready, every write first says
-// -EAGAIN and takes bytes only after a wait, which fails with wait_error if
-// that is set.
+// taken, every write fails with error. With ready.not_ready, every write
+// first says -EAGAIN and takes bytes only after a wait, which fails with
+// wait_error if that is set.
 class memory_sink final : public byte_sink {
  public:
   long write(const char* data, std::size_t size) override {
     ++writes;
     if (failed) ++writes_after_error;
-    if (not_ready && !ready_) {
-      // Failing the write ends a busy loop instead of hanging the test.
-      if (said_not_ready_) {
-        ++busy_retries;
-        failed = true;
-        return -EIO;
-      }
-      said_not_ready_ = true;
-      return -EAGAIN;
+    readiness::verdict v = ready.check();
+    if (v == readiness::verdict::not_ready) return -EAGAIN;
+    if (v == readiness::verdict::busy) {
+      failed = true;
+      return -EIO;
     }
-    ready_ = false;
-    said_not_ready_ = false;
     if (text.size() >= limit) {
       failed = true;
       return -error;
@@ -56,7 +81,7 @@ class memory_sink final : public byte_sink {
 
   int wait() override {
     ++waits;
-    ready_ = true;
+    ready.wait();
     return wait_error;
   }
 
@@ -64,47 +89,33 @@ class memory_sink final : public byte_sink {
   std::vector<std::size_t> caps;
   std::size_t limit = std::string::npos;
   int error = 0;
-  bool not_ready = false;
+  readiness ready;
   int wait_error = 0;
   bool failed = false;
   int writes = 0;
   int waits = 0;
   int writes_after_error = 0;
-  int busy_retries = 0;
 
  private:
   std::size_t next_cap_ = 0;
-  bool ready_ = false;
-  bool said_not_ready_ = false;
 };
 
 // Hands out its bytes at most chunk bytes per read (0 means all at once), so
 // tests can split numbers and words across reads. When they are gone it says
-// the end of input, or fails with error if that is set. If not_ready, every
-// read first says -EAGAIN and hands out bytes only after a wait, which fails
-// with wait_error if that is set. Given the sink, it also counts reads made
-// after that sink failed.
+// the end of input, or fails with error if that is set. With
+// ready.not_ready, every read first says -EAGAIN and hands out bytes only
+// after a wait, which fails with wait_error if that is set.
 class memory_source final : public byte_source {
  public:
-  explicit memory_source(std::string_view data, std::size_t chunk = 0,
-                         const memory_sink* sink = nullptr)
-      : data_(data), chunk_(chunk), sink_(sink) {}
+  explicit memory_source(std::string_view data, std::size_t chunk = 0)
+      : data_(data), chunk_(chunk) {}
 
   long read(char* data, std::size_t size) override {
     ++reads;
     if (ended_) ++reads_after_end;
-    if (sink_ != nullptr && sink_->failed) ++reads_after_write_error;
-    if (not_ready && !ready_) {
-      // Failing the read ends a busy loop instead of hanging the test.
-      if (said_not_ready_) {
-        ++busy_retries;
-        return -EIO;
-      }
-      said_not_ready_ = true;
-      return -EAGAIN;
-    }
-    ready_ = false;
-    said_not_ready_ = false;
+    readiness::verdict v = ready.check();
+    if (v == readiness::verdict::not_ready) return -EAGAIN;
+    if (v == readiness::verdict::busy) return -EIO;
     if (chunk_ != 0 && size > chunk_) size = chunk_;
     if (size > data_.size()) size = data_.size();
     if (size == 0) {
@@ -118,26 +129,21 @@ class memory_source final : public byte_source {
 
   int wait() override {
     ++waits;
-    ready_ = true;
+    ready.wait();
     return wait_error;
   }
 
   int error = 0;
-  bool not_ready = false;
+  readiness ready;
   int wait_error = 0;
   int reads = 0;
   int waits = 0;
   int reads_after_end = 0;
-  int reads_after_write_error = 0;
-  int busy_retries = 0;
 
  private:
   std::string_view data_;
   std::size_t chunk_;
-  const memory_sink* sink_;
   bool ended_ = false;
-  bool ready_ = false;
-  bool said_not_ready_ = false;
 };
 
 }  // namespace temperature
