@@ -1,0 +1,81 @@
+# Sourced by the CI scripts: the Debian packages each check needs, and their
+# installation where this machine lacks them.
+#
+#   . .ci/packages.sh
+#   need_packages build package_checks   # any of the groups below
+#   install_missing_packages
+
+missing_packages=()
+
+# A package, then a command or file that shows it is there.
+need() {
+  if ! command -v "$2" >/dev/null 2>&1 && [ ! -e "$2" ]; then
+    missing_packages+=("$1")
+  fi
+}
+
+# The README's commands, the sanitizers, the fuzzer and the benchmark.
+packages_build() {
+  need g++ g++
+  need cmake cmake
+  need ninja-build ninja
+  need git git
+  need libgtest-dev /usr/include/gtest/gtest.h
+  need clang clang++
+  need libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+  need dpkg-dev dpkg-shlibdeps
+  need man-db man
+  need python3 python3
+}
+
+# .ci/package: the packages and their checks.
+packages_package_checks() {
+  need lintian lintian
+  need rpm rpmbuild
+  need rpm2cpio rpm2cpio
+  need rpmlint rpmlint
+  need devscripts hardening-check
+  need bzip2 bzip2
+  need cpio cpio
+  need binutils objdump
+}
+
+# .ci/platforms: 32-bit x86, s390x under qemu-user, clang with libc++.
+packages_platforms() {
+  need g++-i686-linux-gnu i686-linux-gnu-g++
+  need g++-s390x-linux-gnu s390x-linux-gnu-g++
+  need qemu-user qemu-s390x
+  need googletest /usr/src/googletest/CMakeLists.txt
+  need clang clang++
+  need libc++-14-dev /usr/lib/llvm-14/include/c++/v1/iostream
+  need libc++abi-14-dev /usr/lib/llvm-14/lib/libc++abi.a
+  need devscripts hardening-check
+}
+
+# .ci/windows: MinGW-w64, Wine and the zip tools.
+packages_windows() {
+  need g++-mingw-w64-x86-64-posix x86_64-w64-mingw32-g++-posix
+  need binutils-mingw-w64-x86-64 x86_64-w64-mingw32-objdump
+  need googletest /usr/src/googletest/CMakeLists.txt
+  need wine wine
+  need wine64 /usr/lib/wine/wine64
+  need zip zip
+  need unzip zipinfo
+}
+
+need_packages() {
+  local group
+  for group in "$@"; do "packages_$group"; done
+}
+
+install_missing_packages() {
+  [ ${#missing_packages[@]} -gt 0 ] || return 0
+  # A package two groups need is installed once.
+  local unique
+  mapfile -t unique < <(printf '%s\n' "${missing_packages[@]}" | sort -u)
+  echo "installing: ${unique[*]}"
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${unique[@]}"
+  missing_packages=()
+}
