@@ -20,6 +20,7 @@
 
 #include "console.h"
 #include "dialogue.h"
+#include "memory_io.h"
 
 namespace temperature {
 namespace {
@@ -65,42 +66,24 @@ struct drive {
   bool not_ready_first = false;
 };
 
-// Says "not ready" once before each operation, if asked to, and holds the
-// caller to waiting before it tries again.
-class readiness {
- public:
-  explicit readiness(bool not_ready_first)
-      : not_ready_first_(not_ready_first) {}
-
-  bool ready() {
-    if (!not_ready_first_ || waited_) {
-      waited_ = false;
-      said_ = false;
-      return true;
-    }
-    require(!said_, "tried again without waiting after \"not ready\"");
-    said_ = true;
-    return false;
-  }
-  int wait() {
-    waited_ = true;
-    return 0;
-  }
-
- private:
-  bool not_ready_first_;
-  bool waited_ = false;
-  bool said_ = false;
-};
+// Says "not ready" once before each operation, if the drive asks for it,
+// and holds the caller to waiting before it tries again.
+bool ready(readiness& gate) {
+  readiness::verdict v = gate.check();
+  require(v != readiness::verdict::busy,
+          "tried again without waiting after \"not ready\"");
+  return v == readiness::verdict::go;
+}
 
 class fuzz_sink final : public byte_sink {
  public:
-  fuzz_sink(const drive& how, std::size_t bound)
-      : how_(how), bound_(bound), readiness_(how.not_ready_first) {}
+  fuzz_sink(const drive& how, std::size_t bound) : how_(how), bound_(bound) {
+    readiness_.not_ready = how.not_ready_first;
+  }
 
   long write(const char* data, std::size_t size) override {
     require(!failed, "written to again after a write error");
-    if (!readiness_.ready()) return -EAGAIN;
+    if (!ready(readiness_)) return -EAGAIN;
     if (text.size() >= how_.output_limit) {
       failed = true;
       return -ENOSPC;
@@ -116,7 +99,10 @@ class fuzz_sink final : public byte_sink {
             "the output is longer than the input can account for");
     return static_cast<long>(size);
   }
-  int wait() override { return readiness_.wait(); }
+  int wait() override {
+    readiness_.wait();
+    return 0;
+  }
 
   std::string text;
   bool failed = false;
@@ -130,17 +116,16 @@ class fuzz_sink final : public byte_sink {
 class fuzz_source final : public byte_source {
  public:
   fuzz_source(std::string_view input, const drive& how, const fuzz_sink& sink)
-      : input_(input),
-        how_(how),
-        sink_(sink),
-        readiness_(how.not_ready_first) {}
+      : all_(input), input_(input), how_(how), sink_(sink) {
+    readiness_.not_ready = how.not_ready_first;
+  }
 
   long read(char* data, std::size_t size) override {
     // At a terminal another read after the end would wait for more input, and
     // one after a write error would keep a dead session reading.
     require(!ended_, "read again after the end of input");
     require(!sink_.failed, "read after a write error");
-    if (!readiness_.ready()) return -EAGAIN;
+    if (!ready(readiness_)) return -EAGAIN;
     if (how_.read_chunk != 0 && size > how_.read_chunk) size = how_.read_chunk;
     if (size > input_.size()) size = input_.size();
     if (size == 0) {
@@ -151,28 +136,43 @@ class fuzz_source final : public byte_source {
     input_.remove_prefix(size);
     return static_cast<long>(size);
   }
-  int wait() override { return readiness_.wait(); }
+  int wait() override {
+    readiness_.wait();
+    return 0;
+  }
+  void give_back(std::size_t count) override {
+    require(!given_back_, "input given back twice");
+    require(count <= all_.size() - input_.size(),
+            "more input given back than was read");
+    given_back_ = true;
+    input_ = all_.substr(all_.size() - input_.size() - count);
+  }
   bool ended() const { return ended_; }
+  // What a next reader of the input would get.
+  std::string_view rest() const { return input_; }
 
  private:
+  std::string_view all_;
   std::string_view input_;
   const drive& how_;
   const fuzz_sink& sink_;
   readiness readiness_;
   bool ended_ = false;
+  bool given_back_ = false;
 };
 
 struct session {
   std::string output;
   io_status result;
   bool reached_end;
+  std::string_view rest;
 };
 
 session run(std::string_view input, const drive& how) {
   fuzz_sink out(how, fixed_output + output_per_input_byte * input.size());
   fuzz_source in(input, how, out);
   io_status result = run_dialogue(in, out);
-  return {std::move(out.text), result, in.ended()};
+  return {std::move(out.text), result, in.ended(), in.rest()};
 }
 
 void check_session(std::string_view bytes) {
@@ -199,6 +199,8 @@ void check_session(std::string_view bytes) {
           "the output does not end with a prompt, a line feed and Goodbye!");
   require(out.find(farewell) == out.size() - farewell.size(),
           "Goodbye! is written more than once");
+  require(!plain.reached_end || plain.rest.empty(),
+          "input read to its end, yet some of it is given back");
 
   drive varied;
   varied.read_chunk = control & 0x0f;
@@ -229,6 +231,9 @@ void check_session(std::string_view bytes) {
   require(other.output == out,
           "the output depends on the sizes or readiness of reads and writes, "
           "or on how the input ends");
+  require(other.rest == plain.rest,
+          "where the next reader of the input starts depends on how it is "
+          "read");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace temperature {
 
@@ -19,6 +20,10 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 item console::read_item() {
   if (write_error_ != 0) return {item_kind::end, 0};
+  if (!in_started_) {
+    in_started_ = true;
+    skip_byte_order_mark();
+  }
   int c = peek();
   while (is_blank(c)) {
     ++in_pos_;
@@ -63,10 +68,34 @@ void console::skip_word() {
   }
 }
 
+// Editors on Windows begin a UTF-8 text file with these bytes, which would
+// otherwise glue onto the first number and make it text.
+void console::skip_byte_order_mark() {
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  // The mark may come a byte per read: read on while it may still be one.
+  for (;;) {
+    std::string_view held(in_buf_, in_size_);
+    if (held.starts_with(mark)) {
+      in_pos_ = mark.size();
+      return;
+    }
+    if (!mark.starts_with(held) || !read_more()) return;
+  }
+}
+
 bool console::fill() {
+  in_pos_ = 0;
+  in_size_ = 0;
+  return read_more();
+}
+
+// Appends what one read gives to the input buffer.
+bool console::read_more() {
   // The read below may wait for a person, who must see the prompt first.
   if (!flush() || in_ended_) return false;
-  long n = in_.read(in_buf_, in_capacity);
+  char* free_space = in_buf_ + in_size_;
+  std::size_t free_size = in_capacity - in_size_;
+  long n = in_.read(free_space, free_size);
   // A descriptor left non-blocking has simply nothing yet: that is not the
   // end, and waiting for it keeps the process from spinning.
   while (n == -EAGAIN) {
@@ -75,15 +104,14 @@ bool console::fill() {
       n = -error;
       break;
     }
-    n = in_.read(in_buf_, in_capacity);
+    n = in_.read(free_space, free_size);
   }
   if (n <= 0) {
     in_ended_ = true;
     read_error_ = static_cast<int>(-n);
     return false;
   }
-  in_pos_ = 0;
-  in_size_ = static_cast<std::size_t>(n);
+  in_size_ += static_cast<std::size_t>(n);
   return true;
 }
 
@@ -130,6 +158,9 @@ bool console::flush() {
 
 io_status console::finish() {
   flush();
+  // A script may run another command on the same input after this one, and
+  // it must start just after the last character the dialogue used.
+  if (in_pos_ < in_size_) in_.give_back(in_size_ - in_pos_);
   if (write_error_ != 0) return {io_stream::output, write_error_};
   if (read_error_ != 0) return {io_stream::input, read_error_};
   return {};

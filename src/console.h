@@ -20,6 +20,11 @@ class byte_source {
   // the errno value of a failed wait.
   virtual int wait() = 0;
 
+  // Gives back the last count bytes read, unused, so that whoever reads this
+  // input next gets them, where the source can: a file can, a pipe or a
+  // terminal cannot, and then they are silently gone.
+  virtual void give_back(std::size_t count) = 0;
+
  protected:
   ~byte_source() = default;
 };
@@ -71,11 +76,12 @@ class console {
   console(const console&) = delete;
   console& operator=(const console&) = delete;
 
-  // Reads the next item, skipping blanks. A number is an optional sign and
-  // digits, read up to the first non-digit, which stays unread; any other run
-  // of non-blank characters is consumed whole and reported as not_number. End
-  // of input, a read error and an earlier write error all give end, and
-  // after that nothing is read again.
+  // Reads the next item, skipping blanks, and a UTF-8 byte-order mark at the
+  // very start of input. A number is an optional sign and digits, read up to
+  // the first non-digit, which stays unread; any other run of non-blank
+  // characters is consumed whole and reported as not_number. End of input, a
+  // read error and an earlier write error all give end, and after that
+  // nothing is read again.
   item read_item();
 
   // Buffers text for output. After a write error, output is dropped.
@@ -91,7 +97,8 @@ class console {
   }
   void write_number(std::int64_t value);
 
-  // Writes out whatever is buffered, and tells how input and output fared.
+  // Writes out whatever is buffered, gives the input read but not used back
+  // to the source, and tells how input and output fared.
   io_status finish();
 
  private:
@@ -104,6 +111,8 @@ class console {
     return static_cast<unsigned char>(in_buf_[in_pos_]);
   }
   bool fill();
+  bool read_more();
+  void skip_byte_order_mark();
   bool flush();
   void write_through(std::string_view text);
   item read_number();
@@ -114,6 +123,7 @@ class console {
   std::size_t in_pos_ = 0;
   std::size_t in_size_ = 0;
   bool in_ended_ = false;
+  bool in_started_ = false;
   int read_error_ = 0;
   std::size_t out_size_ = 0;
   int write_error_ = 0;

@@ -1,7 +1,11 @@
 // temperature-calculator: averages daily temperatures entered at a console.
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -35,15 +39,44 @@ long retry_interrupted(system_call call) {
 #ifdef _WIN32
 
 // The C runtime keeps standard input and output in text mode: a line feed is
-// written as CR LF, and Ctrl-Z ends the input at a console.
-long read_fd(int fd, char* data, std::size_t size) {
+// written as CR LF, and Ctrl-Z ends the input. A file given as standard input
+// is read in binary mode instead, so that the bytes counted are the file's
+// own and what is left unused can be given back exactly; the number reader
+// takes a CR for a blank anyway, and read_fd ends the input at a Ctrl-Z as
+// text mode does.
+constexpr char ctrl_z = 26;
+
+bool is_file(int fd) {
+  return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) ==
+         FILE_TYPE_DISK;
+}
+
+// Returns whether unused input can be given back to fd, which is then read
+// in binary mode.
+bool prepare_input(int fd) {
+  return is_file(fd) && _setmode(fd, _O_BINARY) != -1;
+}
+
+long read_fd(int fd, bool seekable, char* data, std::size_t size) {
   unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
-  return retry_interrupted([&] { return _read(fd, data, count); });
+  long n = retry_interrupted([&] { return _read(fd, data, count); });
+  if (!seekable || n <= 0) return n;
+  const void* end = std::memchr(data, ctrl_z, static_cast<std::size_t>(n));
+  if (end == nullptr) return n;
+  // The file is left at the Ctrl-Z, which ends the input for the next
+  // reader too.
+  long kept = static_cast<const char*>(end) - data;
+  _lseeki64(fd, kept - n, SEEK_CUR);
+  return kept;
 }
 
 long write_fd(int fd, const char* data, std::size_t size) {
   unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
   return retry_interrupted([&] { return _write(fd, data, count); });
+}
+
+void seek_back(int fd, std::size_t count) {
+  _lseeki64(fd, -static_cast<__int64>(count), SEEK_CUR);
 }
 
 // The C runtime's descriptors block, and it offers nothing to wait on, so a
@@ -53,12 +86,20 @@ int wait_for_output(int) { return EAGAIN; }
 
 #else
 
-long read_fd(int fd, char* data, std::size_t size) {
+// Returns whether unused input can be given back to fd. A pipe, a terminal
+// or a socket cannot seek, so what was read from it is gone.
+bool prepare_input(int fd) { return lseek(fd, 0, SEEK_CUR) != -1; }
+
+long read_fd(int fd, bool, char* data, std::size_t size) {
   return retry_interrupted([&] { return ::read(fd, data, size); });
 }
 
 long write_fd(int fd, const char* data, std::size_t size) {
   return retry_interrupted([&] { return ::write(fd, data, size); });
+}
+
+void seek_back(int fd, std::size_t count) {
+  lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
 }
 
 // Waits until fd is ready for events, or has hung up or failed, which the
@@ -78,15 +119,19 @@ int wait_for_output(int fd) { return wait_until_ready(fd, POLLOUT); }
 
 class fd_source final : public temperature::byte_source {
  public:
-  explicit fd_source(int fd) : fd_(fd) {}
+  explicit fd_source(int fd) : fd_(fd), seekable_(prepare_input(fd)) {}
 
   long read(char* data, std::size_t size) override {
-    return read_fd(fd_, data, size);
+    return read_fd(fd_, seekable_, data, size);
   }
   int wait() override { return wait_for_input(fd_); }
+  void give_back(std::size_t count) override {
+    if (seekable_) seek_back(fd_, count);
+  }
 
  private:
   int fd_;
+  bool seekable_;
 };
 
 class fd_sink final : public temperature::byte_sink {

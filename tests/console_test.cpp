@@ -61,6 +61,28 @@ const reader_case reader_cases[] = {
      "999999999999999999 1000000000000000000 end"sv},
     {"123456789012345678901234567890 -123456789012345678901234567890"sv,
      "1000000000000000000 -1000000000000000000 end"sv},
+    // A UTF-8 byte-order mark is skipped at the very start only.
+    {"\xEF\xBB\xBF"
+     "42 7"sv,
+     "42 7 end"sv},
+    {"\xEF\xBB\xBF"sv, "end"sv},
+    {"\xEF\xBB\xBF\n-5"sv, "-5 end"sv},
+    {"\xEF\xBB\xBF\xEF\xBB\xBF"
+     "5"sv,
+     "text end"sv},
+    {" \xEF\xBB\xBF"
+     "5"sv,
+     "text end"sv},
+    {"7 \xEF\xBB\xBF"
+     "5"sv,
+     "7 text end"sv},
+    {"\xEF\xBB"
+     "5 6"sv,
+     "text 6 end"sv},
+    {"\xEF\xBB"sv, "text end"sv},
+    {"\xEF"
+     "5 6"sv,
+     "text 6 end"sv},
 };
 
 TEST(number_reader, reads_items_as_listed_whatever_the_read_sizes) {
@@ -87,6 +109,7 @@ class snapshot_source final : public byte_source {
     return static_cast<long>(line.size());
   }
   int wait() override { return 0; }
+  void give_back(std::size_t) override {}
 
   std::vector<std::string> snapshots;
 
@@ -166,6 +189,7 @@ class endless_source final : public byte_source {
     return static_cast<long>(n);
   }
   int wait() override { return 0; }
+  void give_back(std::size_t) override {}
 
   int reads = 0;
   int reads_after_write_error = 0;

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "example_session.h"
+#include "long_session.h"
 #include "memory_io.h"
 
 namespace temperature {
@@ -28,6 +30,10 @@ struct transcript {
 // clang-format off
 const transcript transcripts[] = {
     {"example_session", example_input, example_output},
+
+    {"file_saved_by_a_windows_editor",
+     "\xEF\xBB\xBF" "3\r\n6\r\n-3\r\n7\r\n-5\r\n9\r\n-4\r\n2\r\n-1\r\n",
+     example_output},
 
     {"three_days_every_k", "3\n6\n-3\n7\n-5\n9\n-4\n1\n2\n3\n3\n-1\n",
      R"(---=== VOK Temperature Calculator V2.0 ===---
@@ -477,6 +483,53 @@ INSTANTIATE_TEST_SUITE_P(sessions, dialogue_transcript,
                          [](const testing::TestParamInfo<transcript>& info) {
                            return std::string(info.param.name);
                          });
+
+// What the next reader of the same input, such as the next command of a
+// script, finds after a session: everything after the last character the
+// dialogue used, however the input was read.
+TEST(dialogue_input, is_given_back_after_the_last_character_used) {
+  struct rest_case {
+    std::string_view input;
+    std::string_view rest;
+  };
+  const rest_case cases[] = {
+      {"3 6 -3 7 -5 9 -4 2 -1\nREST\n", "\nREST\n"},
+      {"3 6 -3 7 -5 9 -4 -1 3 6 -3 7 -5 9 -4 -1\n", " 3 6 -3 7 -5 9 -4 -1\n"},
+      {"3 6 -3 7 -5 9 -4 -1x", "x"},
+      {"3 6 -3 7 -5 9 -4 x -1", ""},
+      {"3 6 -3 7 -5 9 -4 2", ""},
+      {"\xEF\xBB\xBF"
+       "3 6 -3 7 -5 9 -4 -1 \xEF\xBB\xBF",
+       " \xEF\xBB\xBF"},
+  };
+  for (const rest_case& c : cases) {
+    for (const drive& d : drives) {
+      memory_source in(c.input, d.read_chunk);
+      in.ready.not_ready = d.not_ready;
+      memory_sink out;
+      out.caps = d.write_caps;
+      out.ready.not_ready = d.not_ready;
+      EXPECT_EQ(run_dialogue(in, out), io_status{}) << d.name;
+      EXPECT_EQ(in.rest(), c.rest) << "\"" << c.input << "\", " << d.name;
+      EXPECT_EQ(in.bad_give_backs, 0) << d.name;
+    }
+  }
+}
+
+// Output that fails once the output buffer is full stops the dialogue at its
+// next read, and what it has not used is still there for the next reader.
+TEST(dialogue_input, is_given_back_when_output_fails_halfway) {
+  long_session s = ten_days_asking_day_1(400, 0);
+  s.input += "REST\n";
+  memory_source in(s.input);
+  memory_sink out;
+  out.limit = 20000;
+  out.error = ENOSPC;
+  EXPECT_EQ(run_dialogue(in, out), (io_status{io_stream::output, ENOSPC}));
+  std::string_view rest = in.rest();
+  EXPECT_TRUE(rest.ends_with("1 1 -1\nREST\n")) << rest;
+  EXPECT_TRUE(s.input.ends_with(rest)) << rest;
+}
 
 }  // namespace
 }  // namespace temperature

@@ -104,11 +104,12 @@ class memory_sink final : public byte_sink {
 // tests can split numbers and words across reads. When they are gone it says
 // the end of input, or fails with error if that is set. With
 // ready.not_ready, every read first says -EAGAIN and hands out bytes only
-// after a wait, which fails with wait_error if that is set.
+// after a wait, which fails with wait_error if that is set. Bytes given back
+// are read again, as from a file; rest() is what a next reader would get.
 class memory_source final : public byte_source {
  public:
   explicit memory_source(std::string_view data, std::size_t chunk = 0)
-      : data_(data), chunk_(chunk) {}
+      : all_(data), data_(data), chunk_(chunk) {}
 
   long read(char* data, std::size_t size) override {
     ++reads;
@@ -133,14 +134,28 @@ class memory_source final : public byte_source {
     return wait_error;
   }
 
+  // Giving back more than was read is counted, and nothing is given back.
+  void give_back(std::size_t count) override {
+    std::size_t read_so_far = all_.size() - data_.size();
+    if (count > read_so_far) {
+      ++bad_give_backs;
+      return;
+    }
+    data_ = all_.substr(read_so_far - count);
+  }
+
+  std::string_view rest() const { return data_; }
+
   int error = 0;
   readiness ready;
   int wait_error = 0;
   int reads = 0;
   int waits = 0;
   int reads_after_end = 0;
+  int bad_give_backs = 0;
 
  private:
+  std::string_view all_;
   std::string_view data_;
   std::size_t chunk_;
   bool ended_ = false;
