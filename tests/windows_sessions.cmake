@@ -1,6 +1,7 @@
 # The Windows program run as a process (under Wine in a cross build), as a
 # console shows it: every line it writes ends CR LF, lines typed with CR LF
-# read as elsewhere, and Ctrl-Z then Enter ends the input.
+# read as elsewhere, and Ctrl-Z then Enter ends the input. A file given as
+# input to two runs in turn holds a session for each.
 #
 #   cmake -Dprogram=<temperature-calculator.exe> [-Drun_with=<emulator command>]
 #         -P windows_sessions.cmake
@@ -46,12 +47,22 @@ function(read_visible file out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Runs the program, or the COMMAND given, in the WORKING_DIRECTORY given or
+# here, on the input, and checks what it writes.
 function(check_session name input expected)
+  cmake_parse_arguments(PARSE_ARGV 3 session "" WORKING_DIRECTORY COMMAND)
+  if(NOT session_COMMAND)
+    set(session_COMMAND ${program})
+  endif()
+  if(NOT session_WORKING_DIRECTORY)
+    set(session_WORKING_DIRECTORY .)
+  endif()
   set(input_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.in)
   set(output_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.out)
   file(WRITE ${input_file} "${input}")
   # Into a file, as OUTPUT_VARIABLE would turn each CR LF into LF.
-  execute_process(COMMAND ${run_with} ${program}
+  execute_process(COMMAND ${run_with} ${session_COMMAND}
+    WORKING_DIRECTORY ${session_WORKING_DIRECTORY}
     INPUT_FILE ${input_file} OUTPUT_FILE ${output_file}
     ERROR_VARIABLE errors RESULT_VARIABLE status)
   read_visible(${output_file} output)
@@ -74,3 +85,15 @@ check_session(ctrl_z_ends_the_readings
 check_session(ctrl_z_ends_the_queries
   "3\r\n6\r\n-3\r\n7\r\n-5\r\n9\r\n-4\r\n2\r\n${ctrl_z}\r\n-1\r\n"
   "${example_output}")
+
+# Each run must leave the file just after the last character it used, or
+# the second would find the rest gone. cmd runs both from the program's
+# folder, as it takes a path beginning with a slash for an option.
+get_filename_component(program_dir ${program} ABSOLUTE)
+get_filename_component(program_dir ${program_dir} DIRECTORY)
+get_filename_component(program_name ${program} NAME)
+check_session(two_sessions_in_one_file
+  "${example_input_crlf}${example_input_crlf}"
+  "${example_output}${example_output}"
+  WORKING_DIRECTORY ${program_dir}
+  COMMAND cmd /c "${program_name} & ${program_name}")
