@@ -89,15 +89,15 @@ grep -q "^\\.TH .* \"$program $version\"" "$page_source" ||
   fail "the .TH line of $page_source does not name version $version"
 
 # The first example display holds the command and then the output of the
-# example session, without the blanks that end the prompts.
+# example session, byte for byte: each prompt's closing blank is written
+# there as an escaped blank.
 awk '/^\.EX$/ { inside = 1; next }
      /^\.EE$/ { exit }
      inside && !command { command = 1; next }
-     inside { gsub(/\\-/, "-"); print }' \
+     inside { gsub(/\\-/, "-"); gsub(/\\ /, " "); print }' \
   "$page_source" >"$tmp/page-example.out"
-sed 's/ *$//' "$example_out" >"$tmp/example-unblanked.out"
-if ! cmp -s "$tmp/example-unblanked.out" "$tmp/page-example.out"; then
-  diff -u "$tmp/example-unblanked.out" "$tmp/page-example.out" >&2 || true
+if ! cmp -s "$example_out" "$tmp/page-example.out"; then
+  diff -u "$example_out" "$tmp/page-example.out" >&2 || true
   fail "the example in $page_source is not what the program prints"
 fi
 
