@@ -28,6 +28,12 @@ packages_build() {
   need python3 python3
 }
 
+# .ci/lint: clang-tidy (with run-clang-tidy) and clang-format.
+packages_lint() {
+  need clang-tidy clang-tidy
+  need clang-format clang-format
+}
+
 # .ci/package: the packages and their checks.
 packages_package_checks() {
   need lintian lintian

@@ -54,6 +54,7 @@ static_assert(output_per_input_byte == 186 && fixed_output == 462);
 
 void require(bool holds, const char* what) {
   if (holds) return;
+  // NOLINTNEXTLINE(cert-err33-c): the abort reports the fault in any case.
   std::fprintf(stderr, "violated: %s\n", what);
   std::abort();
 }

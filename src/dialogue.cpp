@@ -45,8 +45,11 @@ struct query_texts {
 #define PRINTF_FORMAT(format_index, first_argument)
 #endif
 
-// Every format used here fits the text, however large its numbers.
+// Every format used here fits the text, however large its numbers. Only a C
+// variadic function has each call checked against its format, and g++ 12 has
+// no <format>.
 PRINTF_FORMAT(2, 3)
+// NOLINTNEXTLINE(cert-dcl50-cpp)
 void format_text(formatted_text& out, const char* format, ...) {
   std::va_list args;
   va_start(args, format);

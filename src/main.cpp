@@ -156,6 +156,7 @@ int main() {
   if (status.failed == temperature::io_stream::none) return 0;
   const char* what =
       status.failed == temperature::io_stream::input ? "read" : "write";
+  // NOLINTNEXTLINE(cert-err33-c): if this fails too, the status still tells.
   std::fprintf(stderr, "temperature-calculator: %s error: %s\n", what,
                std::strerror(status.error));
   return 1;

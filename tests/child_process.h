@@ -63,7 +63,9 @@ inline void redirect_input(const streams& s, int pipe_end) {
 }
 
 inline child spawn(const streams& s = {}) {
-  int in[2], out[2], err[2];
+  int in[2];
+  int out[2];
+  int err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
       pipe2(err, O_CLOEXEC) != 0)
     return {};
@@ -74,7 +76,7 @@ inline child spawn(const streams& s = {}) {
     // The test ignores SIGPIPE for itself; the program gets the default. In
     // a session of its own it has no controlling terminal, so a terminal
     // that hangs up is only an input that fails, not a SIGHUP.
-    signal(SIGPIPE, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);  // NOLINT(cert-err33-c): cannot fail here
     setsid();
     redirect_input(s, in[0]);
     if (s.out == output_to::pipe) dup2(out[1], 1);
@@ -134,7 +136,7 @@ inline finished run(child c, const input_feed& feed) {
       break;
     }
     if (poll(fds, 3, 100) < 0) continue;
-    if (fds[0].revents & (POLLOUT | POLLERR)) {
+    if ((fds[0].revents & (POLLOUT | POLLERR)) != 0) {
       ssize_t n = write(c.in, pending.data(), pending.size());
       if (n > 0) pending.remove_prefix(static_cast<std::size_t>(n));
       if (n < 0 && errno == EPIPE) {
@@ -143,8 +145,8 @@ inline finished run(child c, const input_feed& feed) {
         pending = {};
       }
     }
-    if (fds[1].revents) drain(c.out, result.out);
-    if (fds[2].revents) drain(c.err, result.err);
+    if (fds[1].revents != 0) drain(c.out, result.out);
+    if (fds[2].revents != 0) drain(c.err, result.err);
   }
   close_fd(c.in);
   close_fd(c.out);

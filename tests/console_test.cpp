@@ -124,7 +124,7 @@ TEST(console_output, every_prompt_is_written_out_before_the_read_after_it) {
   snapshot_source in(
       {"3\n", "6\n", "-3\n", "7\n", "-5\n", "9\n", "-4\n", "2\n", "-1\n"}, out);
   EXPECT_EQ(run_dialogue(in, out), io_status{});
-  ASSERT_EQ(in.snapshots.size(), 9u);
+  ASSERT_EQ(in.snapshots.size(), 9U);
   const char* prompts[] = {"inclusive: ",    "Day 1 - High: ", "Day 1 - Low: ",
                            "Day 2 - High: ", "Day 2 - Low: ",  "Day 3 - High: ",
                            "Day 3 - Low: ",  "exit: ",         "exit: "};
@@ -299,7 +299,7 @@ TEST(console_input, a_write_error_after_a_read_error_is_the_one_reported) {
   in.error = EIO;
   memory_sink out;
   // The banner and the prompt go out before the read; the farewell fails.
-  out.limit = example_output.find("\n", example_output.find("inclusive: "));
+  out.limit = example_output.find('\n', example_output.find("inclusive: "));
   out.error = ENOSPC;
   EXPECT_EQ(run_dialogue(in, out), (io_status{io_stream::output, ENOSPC}));
   EXPECT_EQ(out.text, example_output.substr(0, out.limit));

@@ -454,6 +454,7 @@ struct drive {
   bool not_ready;
 };
 
+// NOLINTNEXTLINE(cert-err58-cpp): a test run that cannot allocate may end.
 const drive drives[] = {
     {"all at once", 0, {}, false},
     {"a byte per read and per write", 1, {1}, false},

@@ -43,6 +43,7 @@ std::string screen_text(std::string text) {
 
 class program : public testing::Test {
  protected:
+  // NOLINTNEXTLINE(cert-err33-c): signal fails only for an invalid signal.
   void SetUp() override { signal(SIGPIPE, SIG_IGN); }
 };
 
@@ -74,7 +75,7 @@ TEST_F(program, talks_to_a_terminal_and_ends_on_ctrl_d) {
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);  // NOLINT(cert-err33-c): cannot fail here
     execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
     _exit(127);
   }

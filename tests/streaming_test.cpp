@@ -75,6 +75,7 @@ class stream_feed {
 
 class streaming : public testing::Test {
  protected:
+  // NOLINTNEXTLINE(cert-err33-c): signal fails only for an invalid signal.
   void SetUp() override { signal(SIGPIPE, SIG_IGN); }
 };
 
