@@ -81,8 +81,8 @@ void seek_back(int fd, std::size_t count) {
 
 // The C runtime's descriptors block, and it offers nothing to wait on, so a
 // "try again" is reported as the failure it is there.
-int wait_for_input(int) { return EAGAIN; }
-int wait_for_output(int) { return EAGAIN; }
+int wait_for_input(int /*fd*/) { return EAGAIN; }
+int wait_for_output(int /*fd*/) { return EAGAIN; }
 
 #else
 
@@ -90,7 +90,7 @@ int wait_for_output(int) { return EAGAIN; }
 // or a socket cannot seek, so what was read from it is gone.
 bool prepare_input(int fd) { return lseek(fd, 0, SEEK_CUR) != -1; }
 
-long read_fd(int fd, bool, char* data, std::size_t size) {
+long read_fd(int fd, bool /*seekable*/, char* data, std::size_t size) {
   return retry_interrupted([&] { return ::read(fd, data, size); });
 }
 

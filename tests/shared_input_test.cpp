@@ -3,7 +3,6 @@
 // last character the dialogue used, so the next reader gets the rest.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,7 +76,6 @@ std::vector<shared_case> shared_cases() {
 }
 
 TEST(shared_input, a_file_is_left_just_after_the_last_character_used) {
-  signal(SIGPIPE, SIG_IGN);
   for (const shared_case& c : shared_cases()) {
     input_file file(c.input);
     ASSERT_GE(file.fd(), 0);
