@@ -224,27 +224,31 @@ inline bool wait_until_asleep(pid_t pid) {
   return false;
 }
 
+// What /proc showed of a program while it was held waiting.
+struct sleep_record {
+  int samples = 0;
+  int awake = 0;
+};
+
 // Holds a program that has nothing to do but wait for the given time, and
-// checks that it sleeps all along. A program that retried at once instead of
+// samples its state all along. A program that retried at once instead of
 // waiting would never be seen asleep: however little processor time a loaded
-// machine gives it, a loop is always running or ready to run.
-inline testing::AssertionResult stays_asleep(pid_t pid,
-                                             std::chrono::milliseconds hold) {
+// machine gives it, a loop is always running or ready to run. Fails only if
+// the program never sleeps.
+inline testing::AssertionResult hold_waiting(pid_t pid,
+                                             std::chrono::milliseconds hold,
+                                             sleep_record& record) {
   if (!wait_until_asleep(pid))
     return testing::AssertionFailure()
            << "the program never slept while it waited (state "
            << process_state(pid) << ")";
   auto stop = std::chrono::steady_clock::now() + hold;
-  for (int sample = 1;; ++sample) {
-    char state = process_state(pid);
-    if (state != 'S')
-      return testing::AssertionFailure()
-             << "the program woke while it waited (state " << state
-             << " in sample " << sample << ")";
-    if (std::chrono::steady_clock::now() > stop)
-      return testing::AssertionSuccess();
+  do {
+    ++record.samples;
+    if (process_state(pid) != 'S') ++record.awake;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  } while (std::chrono::steady_clock::now() < stop);
+  return testing::AssertionSuccess();
 }
 
 // One turn of a conversation: the text that ends a prompt, and the answer

@@ -183,15 +183,18 @@ constexpr step trickled_example[] = {
 TEST_F(program, sleeps_while_its_nonblocking_input_trickles_in) {
   child c = spawn({.nonblocking_in = true});
   std::string seen;
+  sleep_record record;
   testing::AssertionResult held =
       converse(c.in, c.out, trickled_example, seen,
-               [&] { return stays_asleep(c.pid, hold); });
+               [&] { return hold_waiting(c.pid, hold, record); });
   if (!held) kill(c.pid, SIGKILL);
   finished r = run(c, "");
   ASSERT_TRUE(held);
   EXPECT_EQ(seen + r.out, example_output);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(exited_with(r, 0));
+  EXPECT_EQ(record.awake, 0) << "the program woke in " << record.awake << " of "
+                             << record.samples << " samples";
   EXPECT_LT(r.usage.ru_nvcsw, few_sleeps)
       << "the program woke again and again while it waited";
 }
@@ -199,12 +202,12 @@ TEST_F(program, sleeps_while_its_nonblocking_input_trickles_in) {
 // Reads the program's output a pipe's worth at a time, each after holding the
 // program waiting for room, as long as more is to come than the pipe holds.
 testing::AssertionResult read_slowly(const child& c, std::string& seen,
-                                     std::size_t size) {
+                                     std::size_t size, sleep_record& record) {
   int capacity = fcntl(c.out, F_GETPIPE_SZ);
   if (capacity <= 0) return testing::AssertionFailure() << "no pipe size";
   std::string chunk(static_cast<std::size_t>(capacity), '\0');
   while (seen.size() + chunk.size() < size) {
-    testing::AssertionResult held = stays_asleep(c.pid, hold);
+    testing::AssertionResult held = hold_waiting(c.pid, hold, record);
     if (!held) return held << " after " << seen.size() << " bytes";
     ssize_t n = read(c.out, chunk.data(), chunk.size());
     if (n <= 0)
@@ -221,7 +224,8 @@ TEST_F(program, sleeps_while_a_slow_reader_empties_its_nonblocking_output) {
   child c = spawn({.nonblocking_out = true});
   ASSERT_TRUE(write_all(c.in, s.input));
   std::string seen;
-  testing::AssertionResult held = read_slowly(c, seen, s.output.size());
+  sleep_record record;
+  testing::AssertionResult held = read_slowly(c, seen, s.output.size(), record);
   if (!held) kill(c.pid, SIGKILL);
   finished r = run(c, "");
   ASSERT_TRUE(held);
@@ -229,6 +233,8 @@ TEST_F(program, sleeps_while_a_slow_reader_empties_its_nonblocking_output) {
   EXPECT_TRUE(seen + r.out == s.output) << "the output differs";
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(exited_with(r, 0));
+  EXPECT_EQ(record.awake, 0) << "the program woke in " << record.awake << " of "
+                             << record.samples << " samples";
   EXPECT_LT(r.usage.ru_nvcsw, few_sleeps)
       << "the program woke again and again while it waited";
 }
@@ -244,7 +250,7 @@ TEST_F(program, reports_a_wait_for_input_that_fails) {
   child c = spawn({.nonblocking_in = true});
   std::string seen;
   ASSERT_TRUE(read_until(c.out, seen, "inclusive: ")) << seen;
-  ASSERT_TRUE(wait_until_asleep(c.pid));
+  ASSERT_TRUE(wait_until_asleep(c.pid)) << "the program never slept";
   ASSERT_TRUE(allow_no_descriptors(c.pid));
   ASSERT_TRUE(write_all(c.in, "3\n"));
   // Held open, the input has nothing more yet, rather than its end.
@@ -265,11 +271,15 @@ Goodbye!
 
 TEST_F(program, reports_a_wait_for_output_that_fails_and_stops) {
   long_session s = ten_days_asking_day_1(3000, 0);
+  // Without the negative number that ends it, and then endless queries:
+  // only a program that stops at the failed wait ends.
+  std::string_view input = s.input;
+  ASSERT_TRUE(input.ends_with("-1\n"));
+  input.remove_suffix(3);
   child c = spawn({.nonblocking_out = true});
-  ASSERT_TRUE(write_all(c.in, s.input));
-  ASSERT_TRUE(wait_until_asleep(c.pid));
+  ASSERT_TRUE(write_all(c.in, input));
+  ASSERT_TRUE(wait_until_asleep(c.pid)) << "the program never slept";
   ASSERT_TRUE(allow_no_descriptors(c.pid));
-  // Endless input: only a program that stops at the failed wait ends.
   finished r = run(c, "1 ", true);
   EXPECT_LT(r.out.size(), s.output.size());
   EXPECT_TRUE(s.output.starts_with(r.out)) << "the output differs";
