@@ -85,8 +85,8 @@ inline child spawn(const streams& s = {}) {
     if (s.out == output_to::closed) close(1);
     if (s.out == output_to::given_fd) dup2(s.out_fd, 1);
     if (s.file_size_limit != 0) {
-      // Ignored, SIGXFSZ no longer kills the program at the limit: its write
-      // fails there instead, as on a full disk.
+      // SIGXFSZ would kill the program at the limit; ignored, it leaves the
+      // write failing there, as on a full disk.
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit = {s.file_size_limit, s.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);

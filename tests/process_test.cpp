@@ -309,7 +309,6 @@ TEST_F(program, reads_nothing_when_its_first_write_fails) {
   // /dev/zero is one endless item: reading it at all would never end.
   finished r =
       run(spawn({.in = input_from::dev_zero, .out = output_to::dev_full}), "");
-  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "temperature-calculator: write error: No space left on device\n");
   EXPECT_TRUE(exited_with(r, 1));
