@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <span>
@@ -36,6 +37,9 @@ struct streams {
   bool nonblocking_out = false;
   // The largest file the program may write, in bytes, if not 0.
   rlim_t file_size_limit = 0;
+  // Whether a sanitizer build looks for leaks at exit, which opens files: a
+  // program allowed no descriptors could not.
+  bool leak_check = true;
 };
 
 // A running program, with the parent's ends of its standard streams; in is
@@ -90,6 +94,11 @@ inline child spawn(const streams& s = {}) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit = {s.file_size_limit, s.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (!s.leak_check) {
+      const char* options = std::getenv("ASAN_OPTIONS");
+      std::string without = options != nullptr ? options : "";
+      setenv("ASAN_OPTIONS", (without + ":detect_leaks=0").c_str(), 1);
     }
     dup2(err[1], 2);
     execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));

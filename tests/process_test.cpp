@@ -247,7 +247,7 @@ bool allow_no_descriptors(pid_t pid) {
 }
 
 TEST_F(program, reports_a_wait_for_input_that_fails) {
-  child c = spawn({.nonblocking_in = true});
+  child c = spawn({.nonblocking_in = true, .leak_check = false});
   std::string seen;
   ASSERT_TRUE(read_until(c.out, seen, "inclusive: ")) << seen;
   ASSERT_TRUE(wait_until_asleep(c.pid)) << "the program never slept";
@@ -276,7 +276,7 @@ TEST_F(program, reports_a_wait_for_output_that_fails_and_stops) {
   std::string_view input = s.input;
   ASSERT_TRUE(input.ends_with("-1\n"));
   input.remove_suffix(3);
-  child c = spawn({.nonblocking_out = true});
+  child c = spawn({.nonblocking_out = true, .leak_check = false});
   ASSERT_TRUE(write_all(c.in, input));
   ASSERT_TRUE(wait_until_asleep(c.pid)) << "the program never slept";
   ASSERT_TRUE(allow_no_descriptors(c.pid));
