@@ -39,8 +39,14 @@ def machine_description():
                     break
     except OSError:
         pass
-    return "{}, {} logical CPUs, Linux {}".format(
-        model, os.cpu_count(), platform.release())
+    cpus = "{} logical CPUs".format(os.cpu_count())
+    # Under taskset or a container's CPU set, fewer of them may run the
+    # programs than the machine has.
+    if hasattr(os, "sched_getaffinity"):
+        usable = len(os.sched_getaffinity(0))
+        if usable != os.cpu_count():
+            cpus += ", {} usable here".format(usable)
+    return "{}, {}, Linux {}".format(model, cpus, platform.release())
 
 
 def output_digest(program, input_path):

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <span>
@@ -23,16 +24,22 @@ namespace temperature {
 inline constexpr auto deadline = std::chrono::seconds(20);
 
 enum class input_from { pipe, dev_zero, directory, closed, given_fd };
-enum class output_to { pipe, dev_full, closed };
+enum class output_to { pipe, dev_full, closed, given_fd };
 
 // The program's standard input and output, and which of its pipe ends are
 // left non-blocking, as a careless parent might leave them.
 struct streams {
   input_from in = input_from::pipe;
   output_to out = output_to::pipe;
-  int in_fd = -1;  // for input_from::given_fd
+  int in_fd = -1;   // for input_from::given_fd
+  int out_fd = -1;  // for output_to::given_fd
   bool nonblocking_in = false;
   bool nonblocking_out = false;
+  // The largest file the program may write, in bytes, if not 0.
+  rlim_t file_size_limit = 0;
+  // Whether a sanitizer build looks for leaks at exit, which opens files: a
+  // program allowed no descriptors could not.
+  bool leak_check = true;
 };
 
 // A running program, with the parent's ends of its standard streams; in is
@@ -82,6 +89,19 @@ inline child spawn(const streams& s = {}) {
     if (s.out == output_to::pipe) dup2(out[1], 1);
     if (s.out == output_to::dev_full) dup2(open("/dev/full", O_WRONLY), 1);
     if (s.out == output_to::closed) close(1);
+    if (s.out == output_to::given_fd) dup2(s.out_fd, 1);
+    if (s.file_size_limit != 0) {
+      // SIGXFSZ would kill the program at the limit; ignored, it leaves the
+      // write failing there, as on a full disk.
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit = {s.file_size_limit, s.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (!s.leak_check) {
+      const char* options = std::getenv("ASAN_OPTIONS");
+      std::string without = options != nullptr ? options : "";
+      setenv("ASAN_OPTIONS", (without + ":detect_leaks=0").c_str(), 1);
+    }
     dup2(err[1], 2);
     execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
     _exit(127);
@@ -192,23 +212,54 @@ inline bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+// The state of a process as /proc shows it: 'S' while it sleeps in a wait,
+// 'R' while it runs or is ready to run, 0 once it is gone.
+inline char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The state follows the command name, which is in parentheses.
+  std::size_t end = line.rfind(')');
+  if (end == std::string::npos || end + 2 >= line.size()) return 0;
+  return line[end + 2];
+}
+
 // Waits until the process sleeps, as it does in a read that waits for
 // input. Returns false at the deadline.
 inline bool wait_until_asleep(pid_t pid) {
-  std::string path = "/proc/" + std::to_string(pid) + "/stat";
   auto stop = std::chrono::steady_clock::now() + deadline;
   while (std::chrono::steady_clock::now() < stop) {
-    std::ifstream stat(path);
-    std::string line;
-    std::getline(stat, line);
-    // The state follows the command name, which is in parentheses.
-    std::size_t end = line.rfind(')');
-    if (end != std::string::npos && end + 2 < line.size() &&
-        line[end + 2] == 'S')
-      return true;
+    if (process_state(pid) == 'S') return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+// What /proc showed of a program while it was held waiting.
+struct sleep_record {
+  int samples = 0;
+  int awake = 0;
+};
+
+// Holds a program that has nothing to do but wait for the given time, and
+// samples its state all along. A program that retried at once instead of
+// waiting would never be seen asleep: however little processor time a loaded
+// machine gives it, a loop is always running or ready to run. Fails only if
+// the program never sleeps.
+inline testing::AssertionResult hold_waiting(pid_t pid,
+                                             std::chrono::milliseconds hold,
+                                             sleep_record& record) {
+  if (!wait_until_asleep(pid))
+    return testing::AssertionFailure()
+           << "the program never slept while it waited (state "
+           << process_state(pid) << ")";
+  auto stop = std::chrono::steady_clock::now() + hold;
+  do {
+    ++record.samples;
+    if (process_state(pid) != 'S') ++record.awake;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < stop);
+  return testing::AssertionSuccess();
 }
 
 // One turn of a conversation: the text that ends a prompt, and the answer
@@ -219,14 +270,24 @@ struct step {
 };
 
 // Waits for each prompt on from before it writes the answer to to, and
-// collects everything read into seen.
-inline testing::AssertionResult converse(int to, int from,
-                                         std::span<const step> steps,
-                                         std::string& seen) {
+// collects everything read into seen. Each prompt must come after the last
+// answer, even where it is the same as the one before. When given,
+// before_answer runs after each prompt has come, and its failure ends the
+// conversation.
+inline testing::AssertionResult converse(
+    int to, int from, std::span<const step> steps, std::string& seen,
+    const std::function<testing::AssertionResult()>& before_answer = {}) {
   for (const step& s : steps) {
-    if (!read_until(from, seen, s.prompt))
+    std::string prompted;
+    bool came = read_until(from, prompted, s.prompt);
+    seen += prompted;
+    if (!came)
       return testing::AssertionFailure()
              << "no prompt \"" << s.prompt << "\" after \"" << seen << "\"";
+    if (before_answer) {
+      testing::AssertionResult held = before_answer();
+      if (!held) return held << " at \"" << s.prompt << "\"";
+    }
     if (!write_all(to, s.answer))
       return testing::AssertionFailure() << "could not answer " << s.answer;
   }

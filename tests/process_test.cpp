@@ -11,9 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <utility>
 
 #include "child_process.h"
 #include "example_session.h"
@@ -160,36 +161,131 @@ TEST_F(program, reports_a_terminal_that_hangs_up_while_it_waits) {
   EXPECT_TRUE(exited_with(r, 1));
 }
 
-TEST_F(program, waits_for_late_input_on_a_nonblocking_pipe) {
-  constexpr auto delay = std::chrono::milliseconds(1000);
+// How long each test holds the program waiting, each time it makes it wait.
+constexpr auto hold = std::chrono::milliseconds(250);
+
+// Voluntary context switches are the times the program went to sleep. A wait
+// in poll sleeps once for each time it is held, a few times more as it starts
+// and ends; one that gave up every millisecond would sleep about a thousand
+// times a second held, hundreds even on a machine too loaded to wake it
+// promptly.
+constexpr long few_sleeps = 100;
+
+// The example session's answers in pieces, each after the prompt before it,
+// so that the program waits for input five times.
+constexpr step trickled_example[] = {
+    {"inclusive: ", "3\n"},
+    {"Day 1 - High: ", "6\n-3\n7\n"},
+    {"Day 2 - Low: ", "-5\n9\n-4\n"},
+    {"exit: ", "2\n"},
+    {"exit: ", "-1\n"},
+};
+
+TEST_F(program, sleeps_while_its_nonblocking_input_trickles_in) {
   child c = spawn({.nonblocking_in = true});
   std::string seen;
-  ASSERT_TRUE(read_until(c.out, seen, "inclusive: ")) << seen;
-  std::this_thread::sleep_for(delay);
-  finished r = run(c, example_input);
+  sleep_record record;
+  testing::AssertionResult held =
+      converse(c.in, c.out, trickled_example, seen,
+               [&] { return hold_waiting(c.pid, hold, record); });
+  if (!held) kill(c.pid, SIGKILL);
+  finished r = run(c, "");
+  ASSERT_TRUE(held);
   EXPECT_EQ(seen + r.out, example_output);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(exited_with(r, 0));
-  // Waiting in poll takes no processor time; retrying the read in a loop
-  // would have taken all of it for the whole delay.
-  auto cpu =
-      std::chrono::seconds(r.usage.ru_utime.tv_sec + r.usage.ru_stime.tv_sec) +
-      std::chrono::microseconds(r.usage.ru_utime.tv_usec +
-                                r.usage.ru_stime.tv_usec);
-  EXPECT_LT(cpu, delay / 2) << "the program spun while it waited";
+  EXPECT_EQ(record.awake, 0) << "the program woke in " << record.awake << " of "
+                             << record.samples << " samples";
+  EXPECT_LT(r.usage.ru_nvcsw, few_sleeps)
+      << "the program woke again and again while it waited";
 }
 
-TEST_F(program, loses_nothing_into_a_nonblocking_pipe_read_late) {
+// Reads the program's output a pipe's worth at a time, each after holding the
+// program waiting for room, as long as more is to come than the pipe holds.
+testing::AssertionResult read_slowly(const child& c, std::string& seen,
+                                     std::size_t size, sleep_record& record) {
+  int capacity = fcntl(c.out, F_GETPIPE_SZ);
+  if (capacity <= 0) return testing::AssertionFailure() << "no pipe size";
+  std::string chunk(static_cast<std::size_t>(capacity), '\0');
+  while (seen.size() + chunk.size() < size) {
+    testing::AssertionResult held = hold_waiting(c.pid, hold, record);
+    if (!held) return held << " after " << seen.size() << " bytes";
+    ssize_t n = read(c.out, chunk.data(), chunk.size());
+    if (n <= 0)
+      return testing::AssertionFailure()
+             << "the output ended after " << seen.size() << " bytes";
+    seen.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(program, sleeps_while_a_slow_reader_empties_its_nonblocking_output) {
   // About eight pipes' worth of output, all answered from one read.
   long_session s = ten_days_asking_day_1(3000, 0);
   child c = spawn({.nonblocking_out = true});
   ASSERT_TRUE(write_all(c.in, s.input));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::string seen;
+  sleep_record record;
+  testing::AssertionResult held = read_slowly(c, seen, s.output.size(), record);
+  if (!held) kill(c.pid, SIGKILL);
   finished r = run(c, "");
-  EXPECT_EQ(r.out.size(), s.output.size());
-  EXPECT_TRUE(r.out == s.output) << "the output differs";
+  ASSERT_TRUE(held);
+  EXPECT_EQ(seen.size() + r.out.size(), s.output.size());
+  EXPECT_TRUE(seen + r.out == s.output) << "the output differs";
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(exited_with(r, 0));
+  EXPECT_EQ(record.awake, 0) << "the program woke in " << record.awake << " of "
+                             << record.samples << " samples";
+  EXPECT_LT(r.usage.ru_nvcsw, few_sleeps)
+      << "the program woke again and again while it waited";
+}
+
+// poll refuses to watch more descriptors than the process may open, so a
+// program asleep in one wait, allowed none from then on, fails its next.
+bool allow_no_descriptors(pid_t pid) {
+  rlimit none = {0, 0};
+  return prlimit(pid, RLIMIT_NOFILE, &none, nullptr) == 0;
+}
+
+TEST_F(program, reports_a_wait_for_input_that_fails) {
+  child c = spawn({.nonblocking_in = true, .leak_check = false});
+  std::string seen;
+  ASSERT_TRUE(read_until(c.out, seen, "inclusive: ")) << seen;
+  ASSERT_TRUE(wait_until_asleep(c.pid)) << "the program never slept";
+  ASSERT_TRUE(allow_no_descriptors(c.pid));
+  ASSERT_TRUE(write_all(c.in, "3\n"));
+  // Held open, the input has nothing more yet, rather than its end.
+  int held_open = std::exchange(c.in, -1);
+  finished r = run(c, "");
+  close(held_open);
+  // clang-format off
+  EXPECT_EQ(seen + r.out,
+R"(---=== VOK Temperature Calculator V2.0 ===---
+Please enter the number of days, between 3 and 10, inclusive: 
+Day 1 - High: 
+Goodbye!
+)");
+  // clang-format on
+  EXPECT_EQ(r.err, "temperature-calculator: read error: Invalid argument\n");
+  EXPECT_TRUE(exited_with(r, 1));
+}
+
+TEST_F(program, reports_a_wait_for_output_that_fails_and_stops) {
+  long_session s = ten_days_asking_day_1(3000, 0);
+  // Without the negative number that ends it, and then endless queries:
+  // only a program that stops at the failed wait ends.
+  std::string_view input = s.input;
+  ASSERT_TRUE(input.ends_with("-1\n"));
+  input.remove_suffix(3);
+  child c = spawn({.nonblocking_out = true, .leak_check = false});
+  ASSERT_TRUE(write_all(c.in, input));
+  ASSERT_TRUE(wait_until_asleep(c.pid)) << "the program never slept";
+  ASSERT_TRUE(allow_no_descriptors(c.pid));
+  finished r = run(c, "1 ", true);
+  EXPECT_LT(r.out.size(), s.output.size());
+  EXPECT_TRUE(s.output.starts_with(r.out)) << "the output differs";
+  EXPECT_EQ(r.err, "temperature-calculator: write error: Invalid argument\n");
+  EXPECT_TRUE(exited_with(r, 1));
 }
 
 TEST_F(program, reports_an_output_it_cannot_write) {
@@ -210,15 +306,54 @@ TEST_F(program, reports_an_output_it_cannot_write) {
   }
 }
 
-TEST_F(program, stops_endless_input_into_a_full_disk) {
-  // Endless numbers through a pipe, and one endless item from /dev/zero.
-  for (input_from from : {input_from::pipe, input_from::dev_zero}) {
-    finished r = run(spawn({.in = from, .out = output_to::dev_full}),
-                     "3 1 2 3 4 5 6 2 0 ", true);
-    EXPECT_EQ(r.err,
-              "temperature-calculator: write error: No space left on device\n");
-    EXPECT_TRUE(exited_with(r, 1));
-  }
+TEST_F(program, reads_nothing_when_its_first_write_fails) {
+  // /dev/zero is one endless item: reading it at all would never end.
+  finished r =
+      run(spawn({.in = input_from::dev_zero, .out = output_to::dev_full}), "");
+  EXPECT_EQ(r.err,
+            "temperature-calculator: write error: No space left on device\n");
+  EXPECT_TRUE(exited_with(r, 1));
+}
+
+TEST_F(program, stops_endless_input_when_its_output_file_is_full) {
+  // Not a multiple of the output buffer, so the last write is cut short.
+  constexpr rlim_t limit = 100'000;
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  // clang-format off
+  std::string expected =
+R"(---=== VOK Temperature Calculator V2.0 ===---
+Please enter the number of days, between 3 and 10, inclusive: 
+Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: Day 3 - Low: 
+Day  Hi  Low
+1    1    2
+2    3    4
+3    5    6
+)";
+  const std::string_view answer =
+R"(
+Enter a number between 1 and 3 to see the average temperature for the entered number of days, enter a negative number to exit: 
+The average temperature up to day 2 is: 2.50
+)";
+  // clang-format on
+  while (expected.size() < limit) expected += answer;
+  expected.resize(limit);
+  // The days, then the query for day 2 for ever.
+  std::string_view input = "3 1 2 3 4 5 6 ";
+  finished r = run(spawn({.out = output_to::given_fd,
+                          .out_fd = fileno(file),
+                          .file_size_limit = limit}),
+                   [&]() -> std::string_view {
+                     return std::exchange(input, "2 2 2 2 2 2 2 2 ");
+                   });
+  std::string written(limit + 1, '\0');
+  ssize_t n = pread(fileno(file), written.data(), written.size(), 0);
+  std::fclose(file);
+  written.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(written.size(), limit);
+  EXPECT_TRUE(written == expected) << "the output differs";
+  EXPECT_EQ(r.err, "temperature-calculator: write error: File too large\n");
+  EXPECT_TRUE(exited_with(r, 1));
 }
 
 TEST_F(program, ends_quietly_when_its_reader_goes_away) {
