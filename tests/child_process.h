@@ -93,7 +93,7 @@ inline child spawn(const streams& s = {}) {
     if (s.file_size_limit != 0) {
       // SIGXFSZ would kill the program at the limit; ignored, it leaves the
       // write failing there, as on a full disk.
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_IGN);  // NOLINT(cert-err33-c): cannot fail here
       rlimit limit = {s.file_size_limit, s.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }

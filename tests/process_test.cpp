@@ -348,7 +348,7 @@ The average temperature up to day 2 is: 2.50
                    });
   std::string written(limit + 1, '\0');
   ssize_t n = pread(fileno(file), written.data(), written.size(), 0);
-  std::fclose(file);
+  EXPECT_EQ(std::fclose(file), 0);
   written.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   EXPECT_EQ(written.size(), limit);
   EXPECT_TRUE(written == expected) << "the output differs";
