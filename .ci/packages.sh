@@ -7,11 +7,14 @@
 
 missing_packages=()
 
-# A package, then a command or file that shows it is there.
+# A package, then a command, or the absolute path of a file, that shows it
+# is there. Only an absolute path is taken as a file: a relative one could be
+# a file or folder of the working tree, such as cmake/.
 need() {
-  if ! command -v "$2" >/dev/null 2>&1 && [ ! -e "$2" ]; then
-    missing_packages+=("$1")
-  fi
+  case $2 in
+    /*) [ -e "$2" ] || missing_packages+=("$1") ;;
+    *) command -v "$2" >/dev/null 2>&1 || missing_packages+=("$1") ;;
+  esac
 }
 
 # The README's commands, the sanitizers, the fuzzer and the benchmark.
@@ -23,7 +26,6 @@ packages_build() {
   need libgtest-dev /usr/include/gtest/gtest.h
   need clang clang++
   need libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
-  need dpkg-dev dpkg-shlibdeps
   need man-db man
   need python3 python3
 }
@@ -34,16 +36,20 @@ packages_lint() {
   need clang-format clang-format
 }
 
-# .ci/package: the packages and their checks.
+# .ci/package: the Debian packages and the RPMs, made by the distributions'
+# tools, and their checks.
 packages_package_checks() {
+  need dpkg-dev dpkg-buildpackage
+  need debhelper dh
   need lintian lintian
+  need autopkgtest autopkgtest
+  need devscripts hardening-check
   need rpm rpmbuild
   need rpm2cpio rpm2cpio
   need rpmlint rpmlint
-  need devscripts hardening-check
-  need bzip2 bzip2
+  need file file
   need cpio cpio
-  need binutils objdump
+  need binutils readelf
 }
 
 # .ci/platforms: 32-bit x86, s390x under qemu-user, clang with libc++.

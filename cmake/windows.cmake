@@ -13,6 +13,7 @@ add_custom_command(OUTPUT ${windows_zip}
     -P ${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake
   DEPENDS temperature-calculator
     ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     ${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake
   COMMENT "Zipping the program, README.txt and LICENSE.txt"
   VERBATIM)

@@ -7,9 +7,9 @@
 #         -P windows_zip.cmake
 #
 # The same inputs give the same zip: the .exe's header and the files in the
-# zip get the time SOURCE_DATE_EPOCH (by default that of the last commit), the
-# files fixed modes, zip -X stores no owner and no extra times, and the time
-# is written as UTC.
+# zip get the time SOURCE_DATE_EPOCH (by default the newest release's date in
+# CHANGELOG.md), the files fixed modes, zip -X stores no owner and no extra
+# times, and the time is written as UTC.
 
 set(stage ${zip_file}.files)
 file(REMOVE_RECURSE ${stage})
@@ -17,13 +17,15 @@ file(MAKE_DIRECTORY ${stage})
 
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 if(epoch STREQUAL "")
-  execute_process(COMMAND git log -1 --format=%ct
-    WORKING_DIRECTORY ${source_dir}
-    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE git_status ERROR_QUIET)
-  if(NOT git_status STREQUAL "0" OR epoch STREQUAL "")
-    set(epoch 315532800) # 1980-01-01, the earliest time a zip can hold
+  # The newest release's date in CHANGELOG.md, at midnight UTC: the same in
+  # a git checkout and in the release archive, which has no history.
+  file(STRINGS ${source_dir}/CHANGELOG.md heading LIMIT_COUNT 1
+    REGEX "^## [0-9.]+ \\([0-9]+-[0-9]+-[0-9]+\\)$")
+  if(NOT heading MATCHES "\\(([0-9-]+)\\)$")
+    message(FATAL_ERROR "${source_dir}/CHANGELOG.md has no heading '## <version> (<year>-<month>-<day>)'")
   endif()
+  execute_process(COMMAND date -u -d "${CMAKE_MATCH_1}" +%s
+    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
 # strip stamps the .exe's header with SOURCE_DATE_EPOCH, or else with now.
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
