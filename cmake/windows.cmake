@@ -25,7 +25,12 @@ endif()
 
 # The dialogue as a console shows it, run as a process: CR LF line ends and
 # Ctrl-Z ending the input.
-list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " run_with)
+# The script splits run_with as a shell would, so each word is quoted: the
+# Wine prefix's path may hold blanks.
+set(run_with "")
+foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+  string(APPEND run_with " \"${word}\"")
+endforeach()
 add_test(NAME windows_console_sessions
   COMMAND ${CMAKE_COMMAND}
     -Dprogram=$<TARGET_FILE:temperature-calculator>
