@@ -320,31 +320,18 @@ TEST_F(program, stops_endless_input_when_its_output_file_is_full) {
   constexpr rlim_t limit = 100'000;
   FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  // clang-format off
-  std::string expected =
-R"(---=== VOK Temperature Calculator V2.0 ===---
-Please enter the number of days, between 3 and 10, inclusive: 
-Day 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: Day 3 - High: Day 3 - Low: 
-Day  Hi  Low
-1    1    2
-2    3    4
-3    5    6
-)";
-  const std::string_view answer =
-R"(
-Enter a number between 1 and 3 to see the average temperature for the entered number of days, enter a negative number to exit: 
-The average temperature up to day 2 is: 2.50
-)";
-  // clang-format on
-  while (expected.size() < limit) expected += answer;
-  expected.resize(limit);
-  // The days, then the query for day 2 for ever.
-  std::string_view input = "3 1 2 3 4 5 6 ";
+  // Ten days, then the query for day 1 for ever: the session's output, as
+  // far as the file may hold it, is that of a long session asking day 1.
+  long_session s = ten_days_asking_day_1(1000, 0);
+  ASSERT_GT(s.output.size(), limit);
+  const std::string expected = s.output.substr(0, limit);
+  std::string_view input = s.input;
+  input.remove_suffix(std::string_view("-1\n").size());
   finished r = run(spawn({.out = output_to::given_fd,
                           .out_fd = fileno(file),
                           .file_size_limit = limit}),
                    [&]() -> std::string_view {
-                     return std::exchange(input, "2 2 2 2 2 2 2 2 ");
+                     return std::exchange(input, "1 1 1 1 1 1 1 1 ");
                    });
   std::string written(limit + 1, '\0');
   ssize_t n = pread(fileno(file), written.data(), written.size(), 0);
