@@ -39,6 +39,8 @@ packages_lint() {
 # .ci/package: the Debian packages and the RPMs, made by the distributions'
 # tools, and their checks.
 packages_package_checks() {
+  # dpkg-buildpackage refuses to start without it.
+  need build-essential /usr/share/build-essential/list
   need dpkg-dev dpkg-buildpackage
   need debhelper dh
   need lintian lintian
