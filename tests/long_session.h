@@ -59,4 +59,12 @@ Goodbye!
   return s;
 }
 
+// The session's input without the negative number that ends it, for a test
+// that goes on with more queries.
+inline std::string_view without_its_end(const long_session& s) {
+  std::string_view input = s.input;
+  input.remove_suffix(std::string_view("-1\n").size());
+  return input;
+}
+
 }  // namespace temperature

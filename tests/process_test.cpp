@@ -171,6 +171,21 @@ constexpr auto hold = std::chrono::milliseconds(250);
 // promptly.
 constexpr long few_sleeps = 100;
 
+// Whether a program held waiting was asleep in every sample, and went to
+// sleep only a few times in all.
+testing::AssertionResult slept_throughout(const sleep_record& record,
+                                          const finished& r) {
+  if (record.awake != 0)
+    return testing::AssertionFailure()
+           << "the program woke in " << record.awake << " of " << record.samples
+           << " samples";
+  if (r.usage.ru_nvcsw >= few_sleeps)
+    return testing::AssertionFailure()
+           << "the program woke again and again while it waited: "
+           << r.usage.ru_nvcsw << " voluntary context switches";
+  return testing::AssertionSuccess();
+}
+
 // The example session's answers in pieces, each after the prompt before it,
 // so that the program waits for input five times.
 constexpr step trickled_example[] = {
@@ -194,10 +209,7 @@ TEST_F(program, sleeps_while_its_nonblocking_input_trickles_in) {
   EXPECT_EQ(seen + r.out, example_output);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(exited_with(r, 0));
-  EXPECT_EQ(record.awake, 0) << "the program woke in " << record.awake << " of "
-                             << record.samples << " samples";
-  EXPECT_LT(r.usage.ru_nvcsw, few_sleeps)
-      << "the program woke again and again while it waited";
+  EXPECT_TRUE(slept_throughout(record, r));
 }
 
 // Reads the program's output a pipe's worth at a time, each after holding the
@@ -234,10 +246,7 @@ TEST_F(program, sleeps_while_a_slow_reader_empties_its_nonblocking_output) {
   EXPECT_TRUE(seen + r.out == s.output) << "the output differs";
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(exited_with(r, 0));
-  EXPECT_EQ(record.awake, 0) << "the program woke in " << record.awake << " of "
-                             << record.samples << " samples";
-  EXPECT_LT(r.usage.ru_nvcsw, few_sleeps)
-      << "the program woke again and again while it waited";
+  EXPECT_TRUE(slept_throughout(record, r));
 }
 
 // poll refuses to watch more descriptors than the process may open, so a
@@ -274,9 +283,8 @@ TEST_F(program, reports_a_wait_for_output_that_fails_and_stops) {
   long_session s = ten_days_asking_day_1(3000, 0);
   // Without the negative number that ends it, and then endless queries:
   // only a program that stops at the failed wait ends.
-  std::string_view input = s.input;
-  ASSERT_TRUE(input.ends_with("-1\n"));
-  input.remove_suffix(3);
+  ASSERT_TRUE(s.input.ends_with("-1\n"));
+  std::string_view input = without_its_end(s);
   child c = spawn({.nonblocking_out = true, .leak_check = false});
   ASSERT_TRUE(write_all(c.in, input));
   ASSERT_TRUE(wait_until_asleep(c.pid)) << "the program never slept";
@@ -325,8 +333,7 @@ TEST_F(program, stops_endless_input_when_its_output_file_is_full) {
   long_session s = ten_days_asking_day_1(1000, 0);
   ASSERT_GT(s.output.size(), limit);
   const std::string expected = s.output.substr(0, limit);
-  std::string_view input = s.input;
-  input.remove_suffix(std::string_view("-1\n").size());
+  std::string_view input = without_its_end(s);
   finished r = run(spawn({.out = output_to::given_fd,
                           .out_fd = fileno(file),
                           .file_size_limit = limit}),
