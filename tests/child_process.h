@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,9 @@ struct streams {
   // Whether a sanitizer build looks for leaks at exit, which opens files: a
   // program allowed no descriptors could not.
   bool leak_check = true;
+  // Whether the program's memory is laid out at the same addresses every
+  // run, so that its peak resident set does not vary with where they fall.
+  bool fixed_layout = false;
 };
 
 // A running program, with the parent's ends of its standard streams; in is
@@ -97,6 +101,7 @@ inline child spawn(const streams& s = {}) {
       rlimit limit = {s.file_size_limit, s.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (s.fixed_layout) personality(ADDR_NO_RANDOMIZE);
     if (!s.leak_check) {
       const char* options = std::getenv("ASAN_OPTIONS");
       std::string without = options != nullptr ? options : "";

@@ -95,12 +95,13 @@ TEST_F(streaming, huge_items_leave_the_dialogue_right_in_constant_memory) {
 
   // A child's peak resident set includes the copy of this test that fork
   // gave it before exec, so the test keeps itself small and the same for
-  // every run; it is below the program's own. The program's peak also varies
-  // by up to about 200 KiB from run to run, so it is compared with the
+  // every run; it is below the program's own. With its addresses randomised
+  // the program's peak varies by up to about 300 KiB from run to run, so
+  // every run here has them fixed, and the streams are compared with the
   // largest of a few short sessions.
   long short_rss_kib = 0;
   for (int i = 0; i < 5; ++i) {
-    finished r = run(spawn(), example_input);
+    finished r = run(spawn({.fixed_layout = true}), example_input);
     ASSERT_EQ(r.out, example_output);
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
     if (r.usage.ru_maxrss > short_rss_kib) short_rss_kib = r.usage.ru_maxrss;
@@ -108,7 +109,7 @@ TEST_F(streaming, huge_items_leave_the_dialogue_right_in_constant_memory) {
 
   for (const stream& s : streams) {
     stream_feed feed(s);
-    finished r = run(spawn(), std::ref(feed));
+    finished r = run(spawn({.fixed_layout = true}), std::ref(feed));
     EXPECT_EQ(feed.sent(), stream_size) << s.name;
     EXPECT_EQ(r.out, s.output) << s.name;
     EXPECT_EQ(r.err, "") << s.name;
