@@ -8,7 +8,9 @@
 // bit 7 makes standard output fail with ENOSPC part of the way through, at the
 // fraction of the output given by the second byte over 256 (that byte is then
 // not standard input either). The rest is standard input. In that driven run
-// every read and every write also says "not ready" once before it goes on.
+// every read and every write also says "not ready" once before it goes on,
+// and reads may wait, as from a pipe, where the plain run reads as from a
+// file.
 
 #include <cerrno>
 #include <cstddef>
@@ -65,6 +67,7 @@ struct drive {
   bool read_error_at_end = false;
   std::size_t output_limit = std::string::npos;
   bool not_ready_first = false;
+  bool reads_may_wait = true;
 };
 
 // Says "not ready" once before each operation, if the drive asks for it,
@@ -141,6 +144,7 @@ class fuzz_source final : public byte_source {
     readiness_.wait();
     return 0;
   }
+  bool may_wait() const override { return how_.reads_may_wait; }
   void give_back(std::size_t count) override {
     require(!given_back_, "input given back twice");
     require(count <= all_.size() - input_.size(),
@@ -189,7 +193,11 @@ void check_session(std::string_view bytes) {
   }
   const std::string_view input = bytes;
 
-  const session plain = run(input, drive{});
+  // Read as from a file, which never waits, so that output is written only
+  // when the buffer fills and at the end.
+  drive as_file;
+  as_file.reads_may_wait = false;
+  const session plain = run(input, as_file);
   const std::string& out = plain.output;
   require(plain.result == io_status{},
           "nothing failed, yet the dialogue reported a failure");
@@ -231,7 +239,7 @@ void check_session(std::string_view bytes) {
           "write was");
   require(other.output == out,
           "the output depends on the sizes or readiness of reads and writes, "
-          "or on how the input ends");
+          "on whether reads may wait, or on how the input ends");
   require(other.rest == plain.rest,
           "where the next reader of the input starts depends on how it is "
           "read");

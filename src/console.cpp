@@ -91,8 +91,11 @@ bool console::fill() {
 
 // Appends what one read gives to the input buffer.
 bool console::read_more() {
-  // The read below may wait for a person, who must see the prompt first.
-  if (!flush() || in_ended_) return false;
+  // A read that may wait for a person must come after the prompt is shown.
+  // A file is read without writing first: when it is also where the output
+  // goes, the prompts must not land ahead of what is still to be read.
+  if (in_.may_wait() && !flush()) return false;
+  if (in_ended_) return false;
   char* free_space = in_buf_ + in_size_;
   std::size_t free_size = in_capacity - in_size_;
   long n = in_.read(free_space, free_size);

@@ -20,6 +20,10 @@ class byte_source {
   // the errno value of a failed wait.
   virtual int wait() = 0;
 
+  // Returns whether a read may have to wait for input to arrive, as from a
+  // person, a pipe or a socket; a read from a regular file never waits.
+  virtual bool may_wait() const = 0;
+
   // Gives back the last count bytes read, unused, so that whoever reads this
   // input next gets them, where the source can: a file can, a pipe or a
   // terminal cannot, and then they are silently gone.
@@ -70,6 +74,8 @@ struct io_status {
 
 // The console owns both buffers because they are coupled: pending output is
 // flushed just before a read that may wait, so every prompt is visible then.
+// Before a read that cannot wait it stays buffered, to be written when the
+// buffer fills or at the end.
 class console {
  public:
   console(byte_source& in, byte_sink& out) : in_(in), out_(out) {}

@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -57,6 +58,8 @@ bool prepare_input(int fd) {
   return is_file(fd) && _setmode(fd, _O_BINARY) != -1;
 }
 
+bool reads_may_wait(int fd) { return !is_file(fd); }
+
 long read_fd(int fd, bool seekable, char* data, std::size_t size) {
   unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
   long n = retry_interrupted([&] { return _read(fd, data, count); });
@@ -90,6 +93,14 @@ int wait_for_output(int /*fd*/) { return EAGAIN; }
 // or a socket cannot seek, so what was read from it is gone.
 bool prepare_input(int fd) { return lseek(fd, 0, SEEK_CUR) != -1; }
 
+// A regular file or a disk hands over what it holds at once; anything else
+// (a pipe, a terminal, a socket) may keep a read waiting for its writer.
+bool reads_may_wait(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return true;
+  return !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
+}
+
 long read_fd(int fd, bool /*seekable*/, char* data, std::size_t size) {
   return retry_interrupted([&] { return ::read(fd, data, size); });
 }
@@ -119,12 +130,14 @@ int wait_for_output(int fd) { return wait_until_ready(fd, POLLOUT); }
 
 class fd_source final : public temperature::byte_source {
  public:
-  explicit fd_source(int fd) : fd_(fd), seekable_(prepare_input(fd)) {}
+  explicit fd_source(int fd)
+      : fd_(fd), seekable_(prepare_input(fd)), may_wait_(reads_may_wait(fd)) {}
 
   long read(char* data, std::size_t size) override {
     return read_fd(fd_, seekable_, data, size);
   }
   int wait() override { return wait_for_input(fd_); }
+  bool may_wait() const override { return may_wait_; }
   void give_back(std::size_t count) override {
     if (seekable_) seek_back(fd_, count);
   }
@@ -132,6 +145,7 @@ class fd_source final : public temperature::byte_source {
  private:
   int fd_;
   bool seekable_;
+  bool may_wait_;
 };
 
 class fd_sink final : public temperature::byte_sink {

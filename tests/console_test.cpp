@@ -109,6 +109,7 @@ class snapshot_source final : public byte_source {
     return static_cast<long>(line.size());
   }
   int wait() override { return 0; }
+  bool may_wait() const override { return true; }
   void give_back(std::size_t /*count*/) override {}
 
   std::vector<std::string> snapshots;
@@ -189,6 +190,7 @@ class endless_source final : public byte_source {
     return static_cast<long>(n);
   }
   int wait() override { return 0; }
+  bool may_wait() const override { return true; }
   void give_back(std::size_t /*count*/) override {}
 
   int reads = 0;

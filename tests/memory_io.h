@@ -134,6 +134,8 @@ class memory_source final : public byte_source {
     return wait_error;
   }
 
+  bool may_wait() const override { return reads_may_wait; }
+
   // Giving back more than was read is counted, and nothing is given back.
   void give_back(std::size_t count) override {
     std::size_t read_so_far = all_.size() - data_.size();
@@ -147,6 +149,8 @@ class memory_source final : public byte_source {
   std::string_view rest() const { return data_; }
 
   int error = 0;
+  // A source that stands for a file, whose reads never wait, says false.
+  bool reads_may_wait = true;
   readiness ready;
   int wait_error = 0;
   int reads = 0;
