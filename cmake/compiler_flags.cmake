@@ -16,6 +16,10 @@ option(TEMPERATURE_HARDENING
 
 add_library(temperature_flags INTERFACE)
 
+# 64-bit file offsets on 32-bit systems too, so that a file past 2 GiB can be
+# told from a pipe and its unused input given back.
+target_compile_definitions(temperature_flags INTERFACE _FILE_OFFSET_BITS=64)
+
 if(MSVC)
   target_compile_options(temperature_flags INTERFACE
     /W4 $<$<BOOL:${TEMPERATURE_WERROR}>:/WX>)

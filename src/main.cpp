@@ -17,7 +17,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "command_line.h"
+#include "console.h"
 #include "dialogue.h"
 
 namespace {
@@ -82,6 +85,28 @@ void seek_back(int fd, std::size_t count) {
   _lseeki64(fd, -static_cast<__int64>(count), SEEK_CUR);
 }
 
+// Returns whether out_fd is the file in_fd reads, with some of it still to
+// read. A file's volume serial number and index tell it apart from every
+// other file that is open.
+bool is_unread_input(int in_fd, int out_fd) {
+  if (!is_file(in_fd)) return false;
+  BY_HANDLE_FILE_INFORMATION in{};
+  BY_HANDLE_FILE_INFORMATION out{};
+  if (!GetFileInformationByHandle(
+          reinterpret_cast<HANDLE>(_get_osfhandle(in_fd)), &in) ||
+      !GetFileInformationByHandle(
+          reinterpret_cast<HANDLE>(_get_osfhandle(out_fd)), &out))
+    return false;
+  if (in.dwVolumeSerialNumber != out.dwVolumeSerialNumber ||
+      in.nFileIndexHigh != out.nFileIndexHigh ||
+      in.nFileIndexLow != out.nFileIndexLow)
+    return false;
+  __int64 at = _lseeki64(in_fd, 0, SEEK_CUR);
+  __int64 size = (static_cast<__int64>(in.nFileSizeHigh) << 32) |
+                 static_cast<__int64>(in.nFileSizeLow);
+  return at >= 0 && at < size;
+}
+
 // The C runtime's descriptors block, and it offers nothing to wait on, so a
 // "try again" is reported as the failure it is there.
 int wait_for_input(int /*fd*/) { return EAGAIN; }
@@ -111,6 +136,19 @@ long write_fd(int fd, const char* data, std::size_t size) {
 
 void seek_back(int fd, std::size_t count) {
   lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
+}
+
+// Returns whether out_fd is the regular file in_fd reads, with some of it
+// still to read.
+bool is_unread_input(int in_fd, int out_fd) {
+  struct stat in {};
+  struct stat out {};
+  if (fstat(in_fd, &in) != 0 || fstat(out_fd, &out) != 0) return false;
+  if (!S_ISREG(in.st_mode) || in.st_dev != out.st_dev ||
+      in.st_ino != out.st_ino)
+    return false;
+  off_t at = lseek(in_fd, 0, SEEK_CUR);
+  return at >= 0 && at < in.st_size;
 }
 
 // Waits until fd is ready for events, or has hung up or failed, which the
@@ -161,17 +199,61 @@ class fd_sink final : public temperature::byte_sink {
   int fd_;
 };
 
+// Says on standard error what went wrong; if that fails too, the exit
+// status still tells.
+void complain(const char* what, const char* why) {
+  // NOLINTNEXTLINE(cert-err33-c): nothing is left to report it to.
+  std::fprintf(stderr, "temperature-calculator: %s%s%s\n", what,
+               why[0] != '\0' ? ": " : "", why);
+}
+
+// Returns the exit status for how the streams fared, reporting a failure.
+int report(temperature::io_status status) {
+  if (status.failed == temperature::io_stream::none) return 0;
+  complain(status.failed == temperature::io_stream::input ? "read error"
+                                                          : "write error",
+           std::strerror(status.error));
+  return 1;
+}
+
+int report_misuse(const temperature::command& command) {
+  // NOLINTNEXTLINE(cert-err33-c): the exit status tells even if this fails.
+  std::fprintf(stderr,
+               "temperature-calculator: %.*s '%.*s'\n"
+               "Try 'temperature-calculator --help' for more information.\n",
+               static_cast<int>(command.complaint.size()),
+               command.complaint.data(),
+               static_cast<int>(command.argument.size()),
+               command.argument.data());
+  return 2;
+}
+
+// Writes text whole to out, as the dialogue's output is written.
+temperature::io_status write_text(temperature::byte_source& in,
+                                  temperature::byte_sink& out,
+                                  std::string_view text) {
+  temperature::console con(in, out);
+  con.write(text);
+  return con.finish();
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+  temperature::command command = temperature::parse_command_line(argc, argv);
+  if (command.action == temperature::command_action::misuse)
+    return report_misuse(command);
   fd_source in(stdin_fd);
   fd_sink out(stdout_fd);
-  temperature::io_status status = temperature::run_dialogue(in, out);
-  if (status.failed == temperature::io_stream::none) return 0;
-  const char* what =
-      status.failed == temperature::io_stream::input ? "read" : "write";
-  // NOLINTNEXTLINE(cert-err33-c): if this fails too, the status still tells.
-  std::fprintf(stderr, "temperature-calculator: %s error: %s\n", what,
-               std::strerror(status.error));
-  return 1;
+  if (command.action == temperature::command_action::show_help)
+    return report(write_text(in, out, temperature::help_text()));
+  if (command.action == temperature::command_action::show_version)
+    return report(write_text(in, out, temperature::version_text()));
+  // The prompts written into the file would be read back as answers, and
+  // the file would grow for as long as the disk allows.
+  if (is_unread_input(stdin_fd, stdout_fd)) {
+    complain("input file is output file", "");
+    return 1;
+  }
+  return report(temperature::run_dialogue(in, out));
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace temperature {
 
@@ -44,6 +45,8 @@ struct streams {
   // Whether the program's memory is laid out at the same addresses every
   // run, so that its peak resident set does not vary with where they fall.
   bool fixed_layout = false;
+  // The program's arguments, after its name.
+  std::vector<std::string> arguments = {};
 };
 
 // A running program, with the parent's ends of its standard streams; in is
@@ -108,7 +111,11 @@ inline child spawn(const streams& s = {}) {
       setenv("ASAN_OPTIONS", (without + ":detect_leaks=0").c_str(), 1);
     }
     dup2(err[1], 2);
-    execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>(PROGRAM_PATH)};
+    for (const std::string& argument : s.arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(PROGRAM_PATH, argv.data());
     _exit(127);
   }
   close(in[0]);
@@ -229,6 +236,20 @@ inline char process_state(pid_t pid) {
   return line[end + 2];
 }
 
+// A number that /proc/PID/status shows for the process after name and a
+// colon, such as its peak resident set ("VmHWM", in KiB) or how often it
+// went to sleep ("voluntary_ctxt_switches"); -1 if there is none.
+inline long process_status_number(pid_t pid, std::string_view name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(name) && line.size() > name.size() &&
+        line[name.size()] == ':')
+      return std::strtol(line.c_str() + name.size() + 1, nullptr, 10);
+  }
+  return -1;
+}
+
 // Waits until the process sleeps, as it does in a read that waits for
 // input. Returns false at the deadline.
 inline bool wait_until_asleep(pid_t pid) {
@@ -240,17 +261,20 @@ inline bool wait_until_asleep(pid_t pid) {
   return false;
 }
 
-// What /proc showed of a program while it was held waiting.
+// What /proc showed of a program while it was held waiting: how often it
+// was running, and how often it went to sleep, only while held, so that a
+// page fault elsewhere in its life does not count.
 struct sleep_record {
   int samples = 0;
   int awake = 0;
+  long sleeps = 0;
 };
 
 // Holds a program that has nothing to do but wait for the given time, and
 // samples its state all along. A program that retried at once instead of
 // waiting would never be seen asleep: however little processor time a loaded
-// machine gives it, a loop is always running or ready to run. Fails only if
-// the program never sleeps.
+// machine gives it, a loop is always running or ready to run. A program seen
+// stopped is not running either. Fails only if the program never sleeps.
 inline testing::AssertionResult hold_waiting(pid_t pid,
                                              std::chrono::milliseconds hold,
                                              sleep_record& record) {
@@ -258,12 +282,17 @@ inline testing::AssertionResult hold_waiting(pid_t pid,
     return testing::AssertionFailure()
            << "the program never slept while it waited (state "
            << process_state(pid) << ")";
+  long sleeps_before = process_status_number(pid, "voluntary_ctxt_switches");
   auto stop = std::chrono::steady_clock::now() + hold;
   do {
     ++record.samples;
-    if (process_state(pid) != 'S') ++record.awake;
+    if (process_state(pid) == 'R') ++record.awake;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   } while (std::chrono::steady_clock::now() < stop);
+  long sleeps_after = process_status_number(pid, "voluntary_ctxt_switches");
+  if (sleeps_before < 0 || sleeps_after < 0)
+    return testing::AssertionFailure() << "no voluntary_ctxt_switches in /proc";
+  record.sleeps += sleeps_after - sleeps_before;
   return testing::AssertionSuccess();
 }
 

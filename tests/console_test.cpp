@@ -95,10 +95,12 @@ TEST(number_reader, reads_items_as_listed_whatever_the_read_sizes) {
 }
 
 // A source that notes, at every read, what the sink has received so far.
+// Its reads may wait, as at a terminal, unless it stands for a file.
 class snapshot_source final : public byte_source {
  public:
-  snapshot_source(std::vector<std::string_view> lines, const memory_sink& sink)
-      : lines_(std::move(lines)), sink_(sink) {}
+  snapshot_source(std::vector<std::string_view> lines, const memory_sink& sink,
+                  bool is_file = false)
+      : lines_(std::move(lines)), sink_(sink), is_file_(is_file) {}
 
   long read(char* data, std::size_t size) override {
     snapshots.push_back(sink_.text);
@@ -109,7 +111,7 @@ class snapshot_source final : public byte_source {
     return static_cast<long>(line.size());
   }
   int wait() override { return 0; }
-  bool may_wait() const override { return true; }
+  bool may_wait() const override { return !is_file_; }
   void give_back(std::size_t /*count*/) override {}
 
   std::vector<std::string> snapshots;
@@ -118,6 +120,7 @@ class snapshot_source final : public byte_source {
   std::vector<std::string_view> lines_;
   std::size_t next_ = 0;
   const memory_sink& sink_;
+  bool is_file_;
 };
 
 TEST(console_output, every_prompt_is_written_out_before_the_read_after_it) {
@@ -136,13 +139,37 @@ TEST(console_output, every_prompt_is_written_out_before_the_read_after_it) {
   EXPECT_EQ(out.text, example_output);
 }
 
-TEST(console_output, input_already_buffered_is_answered_without_flushing) {
-  memory_source in(example_input);
+// A file is read ahead of any output: were it also the output, prompts
+// written before a read would be read back as answers.
+TEST(console_output, a_file_is_read_with_nothing_written_before_its_reads) {
   memory_sink out;
+  snapshot_source in(
+      {"3\n", "6\n", "-3\n", "7\n", "-5\n", "9\n", "-4\n", "2\n", "-1\n"}, out,
+      true);
   EXPECT_EQ(run_dialogue(in, out), io_status{});
+  ASSERT_EQ(in.snapshots.size(), 9U);
+  for (std::size_t i = 0; i < in.snapshots.size(); ++i)
+    EXPECT_EQ(in.snapshots[i], "") << "read " << i;
   EXPECT_EQ(out.text, example_output);
-  // One write before the only read, one at the end.
-  EXPECT_EQ(out.writes, 2);
+  EXPECT_EQ(out.writes, 1);
+}
+
+TEST(console_output, input_already_buffered_is_answered_without_flushing) {
+  struct source_kind {
+    const char* name;
+    bool reads_may_wait;
+    int writes;
+  };
+  // One write before the only read, where it may wait, and one at the end.
+  const source_kind sources[] = {{"a pipe", true, 2}, {"a file", false, 1}};
+  for (const source_kind& k : sources) {
+    memory_source in(example_input);
+    in.reads_may_wait = k.reads_may_wait;
+    memory_sink out;
+    EXPECT_EQ(run_dialogue(in, out), io_status{}) << k.name;
+    EXPECT_EQ(out.text, example_output) << k.name;
+    EXPECT_EQ(out.writes, k.writes) << k.name;
+  }
 }
 
 TEST(console_output, output_many_buffers_long_between_two_reads_is_exact) {

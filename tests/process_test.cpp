@@ -165,24 +165,22 @@ TEST_F(program, reports_a_terminal_that_hangs_up_while_it_waits) {
 constexpr auto hold = std::chrono::milliseconds(250);
 
 // Voluntary context switches are the times the program went to sleep. A wait
-// in poll sleeps once for each time it is held, a few times more as it starts
-// and ends; one that gave up every millisecond would sleep about a thousand
-// times a second held, hundreds even on a machine too loaded to wake it
-// promptly.
+// in poll sleeps at most once while it is held; one that gave up every
+// millisecond would sleep about a thousand times a second held, hundreds
+// even on a machine too loaded to wake it promptly.
 constexpr long few_sleeps = 100;
 
-// Whether a program held waiting was asleep in every sample, and went to
-// sleep only a few times in all.
-testing::AssertionResult slept_throughout(const sleep_record& record,
-                                          const finished& r) {
+// Whether a program held waiting was never seen running, and went to sleep
+// only a few times in all its holds.
+testing::AssertionResult slept_throughout(const sleep_record& record) {
   if (record.awake != 0)
     return testing::AssertionFailure()
            << "the program woke in " << record.awake << " of " << record.samples
            << " samples";
-  if (r.usage.ru_nvcsw >= few_sleeps)
+  if (record.sleeps >= few_sleeps)
     return testing::AssertionFailure()
            << "the program woke again and again while it waited: "
-           << r.usage.ru_nvcsw << " voluntary context switches";
+           << record.sleeps << " voluntary context switches";
   return testing::AssertionSuccess();
 }
 
@@ -209,7 +207,7 @@ TEST_F(program, sleeps_while_its_nonblocking_input_trickles_in) {
   EXPECT_EQ(seen + r.out, example_output);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(exited_with(r, 0));
-  EXPECT_TRUE(slept_throughout(record, r));
+  EXPECT_TRUE(slept_throughout(record));
 }
 
 // Reads the program's output a pipe's worth at a time, each after holding the
@@ -246,7 +244,7 @@ TEST_F(program, sleeps_while_a_slow_reader_empties_its_nonblocking_output) {
   EXPECT_TRUE(seen + r.out == s.output) << "the output differs";
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(exited_with(r, 0));
-  EXPECT_TRUE(slept_throughout(record, r));
+  EXPECT_TRUE(slept_throughout(record));
 }
 
 // poll refuses to watch more descriptors than the process may open, so a

@@ -2,6 +2,7 @@
 // `{ temperature-calculator; cat; } < file`: a file is left just after the
 // last character the dialogue used, so the next reader gets the rest.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -18,15 +19,27 @@
 namespace temperature {
 namespace {
 
-// A file on disk holding text, open for reading at its start.
+// What is left to read from fd.
+std::string read_to_end(int fd) {
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0)
+    text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
+
+// A file on disk holding text from offset at, before it nothing but a hole,
+// open for reading at the text.
 class input_file {
  public:
-  explicit input_file(std::string_view text) {
+  explicit input_file(std::string_view text, off_t at = 0) {
     char path[] = "/tmp/temperature-input-XXXXXX";
     fd_ = mkstemp(path);
     if (fd_ < 0) return;
     unlink(path);
-    if (write_all(fd_, text)) lseek(fd_, 0, SEEK_SET);
+    if (lseek(fd_, at, SEEK_SET) == at && write_all(fd_, text))
+      lseek(fd_, at, SEEK_SET);
   }
   input_file(const input_file&) = delete;
   input_file& operator=(const input_file&) = delete;
@@ -35,14 +48,7 @@ class input_file {
   int fd() const { return fd_; }
 
   // What the next reader of the file gets.
-  std::string rest() const {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd_, buf, sizeof buf)) > 0)
-      text.append(buf, static_cast<std::size_t>(n));
-    return text;
-  }
+  std::string rest() const { return read_to_end(fd_); }
 
  private:
   int fd_ = -1;
@@ -54,6 +60,7 @@ struct shared_case {
   int sessions;
   std::string output;
   std::string rest;
+  off_t at = 0;
 };
 
 std::vector<shared_case> shared_cases() {
@@ -72,12 +79,15 @@ std::vector<shared_case> shared_cases() {
       {"input_just_ends",
        std::string(example_input.substr(0, example_input.rfind("-1"))), 1,
        ended_output, ""},
+      // Beyond what a 32-bit offset holds.
+      {"past_3_gib", std::string(example_input) + "REST\n", 1,
+       std::string(example_output), "\nREST\n", off_t{3} << 30},
   };
 }
 
 TEST(shared_input, a_file_is_left_just_after_the_last_character_used) {
   for (const shared_case& c : shared_cases()) {
-    input_file file(c.input);
+    input_file file(c.input, c.at);
     ASSERT_GE(file.fd(), 0);
     std::string output;
     for (int i = 0; i < c.sessions; ++i) {
@@ -89,6 +99,67 @@ TEST(shared_input, a_file_is_left_just_after_the_last_character_used) {
     }
     EXPECT_TRUE(output == c.output) << c.name << ": the output differs";
     EXPECT_EQ(file.rest(), c.rest) << c.name;
+  }
+}
+
+// Standard output the very file that standard input reads, opened as a
+// shell opens it for each redirection.
+struct same_file_case {
+  const char* name;
+  int input_flags;
+  int output_flags;  // -1: the same descriptor as the input
+  bool input_read;   // whether the input starts at the file's end
+  std::string file_after;
+  std::string err;
+  int status;
+};
+
+TEST(shared_input, a_file_that_is_both_input_and_output_is_refused) {
+  const std::string text(example_input);
+  const std::string refused = "temperature-calculator: input file is output file\n";
+  // clang-format off
+  const std::string ended_at_once = text +
+R"(---=== VOK Temperature Calculator V2.0 ===---
+Please enter the number of days, between 3 and 10, inclusive: 
+Goodbye!
+)";
+  // clang-format on
+  const same_file_case cases[] = {
+      {"< f >> f", O_RDONLY, O_WRONLY | O_APPEND, false, text, refused, 1},
+      {"< f 1<> f", O_RDONLY, O_RDWR, false, text, refused, 1},
+      {"<> f >&0", O_RDWR, -1, false, text, refused, 1},
+      // Nothing is left to read, so nothing written can be read back.
+      {"< f >> f, read to its end", O_RDONLY, O_WRONLY | O_APPEND, true,
+       ended_at_once, "", 0},
+  };
+  for (const same_file_case& c : cases) {
+    char path[] = "/tmp/temperature-same-file-XXXXXX";
+    int made = mkstemp(path);
+    ASSERT_GE(made, 0);
+    bool written = write_all(made, text);
+    close(made);
+    int in = open(path, c.input_flags);
+    int out = c.output_flags < 0 ? in : open(path, c.output_flags);
+    if (c.input_read) lseek(in, 0, SEEK_END);
+    // Should the program feed on its own output after all, it stops at the
+    // file size limit or the deadline.
+    finished r = run(spawn({.in = input_from::given_fd,
+                            .out = output_to::given_fd,
+                            .in_fd = in,
+                            .out_fd = out,
+                            .file_size_limit = 1 << 20}),
+                     "");
+    if (out != in) close(out);
+    close(in);
+    int reopened = open(path, O_RDONLY);
+    unlink(path);
+    std::string file_after = read_to_end(reopened);
+    close_fd(reopened);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(file_after, c.file_after) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == c.status)
+        << c.name;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "child_process.h"
 #include "example_session.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr std::size_t stream_size = 32 << 20;
 constexpr long rss_margin_kib = 256;
+// Every session here ends with it; the program is held waiting before it.
+constexpr std::string_view session_end = "-1\n";
 
 // The example's output up to the day count's line feed, and the rest.
 constexpr std::size_t opening_size = example_output.find("inclusive: \n") +
@@ -28,7 +31,7 @@ constexpr std::string_view after_day_count =
     example_output.substr(opening_size);
 
 // Standard input made on the fly: head, then stream_size bytes of pattern
-// repeated, then tail.
+// repeated, then tail, which ends with session_end.
 struct stream {
   const char* name;
   std::string_view head;
@@ -39,10 +42,14 @@ struct stream {
 
 // Hands out a stream in pieces of at most 64 KiB, each of them a view of one
 // block of the pattern, so the test itself stays small while it feeds it.
+// Before the session's end it runs before_end, once the program has taken
+// everything before it.
 class stream_feed {
  public:
-  explicit stream_feed(const stream& s) : s_(s) {
-    while (block_.size() + s.pattern.size() <= 64 << 10) block_ += s.pattern;
+  stream_feed(const stream& s, std::function<void()> before_end)
+      : s_(s), before_end_(std::move(before_end)) {
+    while (!s.pattern.empty() && block_.size() + s.pattern.size() <= 64 << 10)
+      block_ += s.pattern;
   }
 
   std::size_t sent() const { return sent_; }
@@ -52,6 +59,7 @@ class stream_feed {
       ++stage_;
       if (!s_.head.empty()) return s_.head;
     }
+    if (stage_ == 1 && s_.pattern.empty()) ++stage_;
     if (stage_ == 1) {
       std::size_t n = stream_size - sent_;
       if (n > block_.size()) n = block_.size();
@@ -61,17 +69,30 @@ class stream_feed {
     }
     if (stage_ == 2) {
       ++stage_;
-      return s_.tail;
+      return s_.tail.substr(0, s_.tail.size() - session_end.size());
+    }
+    if (stage_ == 3) {
+      ++stage_;
+      before_end_();
+      return session_end;
     }
     return {};
   }
 
  private:
   const stream& s_;
+  std::function<void()> before_end_;
   std::string block_;
   int stage_ = 0;
   std::size_t sent_ = 0;
 };
+
+// The program's peak resident set in KiB, once it is asleep waiting for
+// input, or -1.
+long peak_when_waiting(pid_t pid) {
+  if (!wait_until_asleep(pid)) return -1;
+  return process_status_number(pid, "VmHWM");
+}
 
 class streaming : public testing::Test {
  protected:
@@ -93,28 +114,38 @@ TEST_F(streaming, huge_items_leave_the_dialogue_right_in_constant_memory) {
        std::string(opening) + std::string(after_day_count)},
   };
 
-  // A child's peak resident set includes the copy of this test that fork
-  // gave it before exec, so the test keeps itself small and the same for
-  // every run; it is below the program's own. With its addresses randomised
-  // the program's peak varies by up to about 300 KiB from run to run, so
-  // every run here has them fixed, and the streams are compared with the
-  // largest of a few short sessions.
+  // The program's own peak resident set (VmHWM), read while it waits for
+  // the session's end: a child's ru_maxrss would include the copy of this
+  // test that fork gave it before exec. With its addresses randomised the
+  // program's peak varies by up to about 300 KiB from run to run, so every
+  // run here has them fixed, and the streams are compared with the largest
+  // of a few short sessions.
   long short_rss_kib = 0;
   for (int i = 0; i < 5; ++i) {
-    finished r = run(spawn({.fixed_layout = true}), example_input);
+    const stream short_session = {"short", "", "", example_input,
+                                  std::string(example_output)};
+    long rss_kib = -1;
+    child c = spawn({.fixed_layout = true});
+    stream_feed feed(short_session,
+                     [&] { rss_kib = peak_when_waiting(c.pid); });
+    finished r = run(c, std::ref(feed));
     ASSERT_EQ(r.out, example_output);
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-    if (r.usage.ru_maxrss > short_rss_kib) short_rss_kib = r.usage.ru_maxrss;
+    ASSERT_GT(rss_kib, 0) << "no VmHWM for a short session";
+    if (rss_kib > short_rss_kib) short_rss_kib = rss_kib;
   }
 
   for (const stream& s : streams) {
-    stream_feed feed(s);
-    finished r = run(spawn({.fixed_layout = true}), std::ref(feed));
+    long rss_kib = -1;
+    child c = spawn({.fixed_layout = true});
+    stream_feed feed(s, [&] { rss_kib = peak_when_waiting(c.pid); });
+    finished r = run(c, std::ref(feed));
     EXPECT_EQ(feed.sent(), stream_size) << s.name;
     EXPECT_EQ(r.out, s.output) << s.name;
     EXPECT_EQ(r.err, "") << s.name;
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << s.name;
-    EXPECT_LE(r.usage.ru_maxrss, short_rss_kib + rss_margin_kib)
+    EXPECT_GT(rss_kib, 0) << s.name << ": no VmHWM";
+    EXPECT_LE(rss_kib, short_rss_kib + rss_margin_kib)
         << s.name << ": peak resident set in KiB against a short session's "
         << short_rss_kib;
   }

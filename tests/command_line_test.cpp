@@ -1,0 +1,117 @@
+// The program's options and arguments: --help and --version answer at once,
+// anything else it does not take is refused, and none of them reads the
+// input, which stays where it was for the command after it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.h"
+#include "example_session.h"
+
+namespace temperature {
+namespace {
+
+// clang-format off
+const std::string help = R"(Usage: temperature-calculator [OPTION]
+Ask for the high and low temperatures of 3 to 10 days, show them as a table,
+then tell the average temperature of days 1 to K for each K asked, until a
+negative number. The numbers are read from standard input and the dialogue
+is written to standard output.
+
+      --help     display this help and exit
+      --version  output version information and exit
+
+Exit status is 0 when the dialogue has ended, 1 if standard input or output
+failed, and 2 for an unknown option or an argument.
+
+Full documentation: man temperature-calculator
+)";
+
+const std::string version = "temperature-calculator " PROGRAM_VERSION R"(
+Copyright (c) 2026 the temperature-calculator authors
+License MIT: <https://opensource.org/licenses/MIT>
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)";
+
+constexpr std::string_view try_help =
+    "Try 'temperature-calculator --help' for more information.\n";
+// clang-format on
+
+std::string misuse(std::string_view complaint) {
+  return "temperature-calculator: " + std::string(complaint) + "\n" +
+         std::string(try_help);
+}
+
+struct argument_case {
+  std::vector<std::string> arguments;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+const argument_case argument_cases[] = {
+    {{"--help"}, help, "", 0},
+    {{"--version"}, version, "", 0},
+    {{"--help", "--version"}, help, "", 0},
+    {{"--version", "--help"}, version, "", 0},
+    {{"readings.txt", "--help"}, help, "", 0},
+    {{"--"}, std::string(example_output), "", 0},
+    {{"--colour"}, "", misuse("unrecognized option '--colour'"), 2},
+    {{"--help=all"}, "", misuse("unrecognized option '--help=all'"), 2},
+    {{"-h"}, "", misuse("invalid option -- 'h'"), 2},
+    {{"readings.txt"}, "", misuse("extra operand 'readings.txt'"), 2},
+    {{"readings.txt", "--colour"}, "", misuse("unrecognized option '--colour'"),
+     2},
+    {{"--", "--help"}, "", misuse("extra operand '--help'"), 2},
+    {{"-"}, "", misuse("extra operand '-'"), 2},
+    {{""}, "", misuse("extra operand ''"), 2},
+};
+
+// A file of the example's input as standard input, left just where it was
+// unless the dialogue ran.
+TEST(command_line, answers_options_and_refuses_what_it_does_not_take) {
+  // NOLINTNEXTLINE(cert-err33-c): signal fails only for an invalid signal.
+  signal(SIGPIPE, SIG_IGN);
+  for (const argument_case& c : argument_cases) {
+    std::string name = "arguments:";
+    for (const std::string& a : c.arguments) name += " '" + a + "'";
+    char path[] = "/tmp/temperature-arguments-XXXXXX";
+    int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    unlink(path);
+    ASSERT_TRUE(write_all(file, example_input));
+    lseek(file, 0, SEEK_SET);
+    finished r = run(spawn({.in = input_from::given_fd,
+                            .in_fd = file,
+                            .arguments = c.arguments}),
+                     "");
+    off_t left_at = lseek(file, 0, SEEK_CUR);
+    close(file);
+    EXPECT_EQ(r.out, c.out) << name;
+    EXPECT_EQ(r.err, c.err) << name;
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == c.status)
+        << name;
+    bool dialogue_ran = c.out == example_output;
+    EXPECT_EQ(left_at == 0, !dialogue_ran)
+        << name << ": the input was left at " << left_at;
+  }
+}
+
+TEST(command_line, reports_help_it_cannot_write) {
+  finished r = run(
+      spawn({.out = output_to::dev_full, .arguments = {"--help"}}), "");
+  EXPECT_EQ(r.err,
+            "temperature-calculator: write error: No space left on device\n");
+  EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1);
+}
+
+}  // namespace
+}  // namespace temperature
