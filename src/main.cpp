@@ -218,13 +218,12 @@ int report(temperature::io_status status) {
 
 int report_misuse(const temperature::command& command) {
   // NOLINTNEXTLINE(cert-err33-c): the exit status tells even if this fails.
-  std::fprintf(stderr,
-               "temperature-calculator: %.*s '%.*s'\n"
-               "Try 'temperature-calculator --help' for more information.\n",
-               static_cast<int>(command.complaint.size()),
-               command.complaint.data(),
-               static_cast<int>(command.argument.size()),
-               command.argument.data());
+  std::fprintf(
+      stderr,
+      "temperature-calculator: %.*s '%.*s'\n"
+      "Try 'temperature-calculator --help' for more information.\n",
+      static_cast<int>(command.complaint.size()), command.complaint.data(),
+      static_cast<int>(command.argument.size()), command.argument.data());
   return 2;
 }
 

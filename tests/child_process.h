@@ -76,6 +76,41 @@ inline void redirect_input(const streams& s, int pipe_end) {
   if (s.in == input_from::given_fd) dup2(s.in_fd, 0);
 }
 
+// Runs the program in the child that fork made, on the streams s asks for.
+[[noreturn]] inline void exec_program(const streams& s, int in_end, int out_end,
+                                      int err_end) {
+  // The test ignores SIGPIPE for itself; the program gets the default. In
+  // a session of its own it has no controlling terminal, so a terminal
+  // that hangs up is only an input that fails, not a SIGHUP.
+  signal(SIGPIPE, SIG_DFL);  // NOLINT(cert-err33-c): cannot fail here
+  setsid();
+  redirect_input(s, in_end);
+  if (s.out == output_to::pipe) dup2(out_end, 1);
+  if (s.out == output_to::dev_full) dup2(open("/dev/full", O_WRONLY), 1);
+  if (s.out == output_to::closed) close(1);
+  if (s.out == output_to::given_fd) dup2(s.out_fd, 1);
+  if (s.file_size_limit != 0) {
+    // SIGXFSZ would kill the program at the limit; ignored, it leaves the
+    // write failing there, as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);  // NOLINT(cert-err33-c): cannot fail here
+    rlimit limit = {s.file_size_limit, s.file_size_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (s.fixed_layout) personality(ADDR_NO_RANDOMIZE);
+  if (!s.leak_check) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string without = options != nullptr ? options : "";
+    setenv("ASAN_OPTIONS", (without + ":detect_leaks=0").c_str(), 1);
+  }
+  dup2(err_end, 2);
+  std::vector<char*> argv = {const_cast<char*>(PROGRAM_PATH)};
+  for (const std::string& argument : s.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(PROGRAM_PATH, argv.data());
+  _exit(127);
+}
+
 inline child spawn(const streams& s = {}) {
   int in[2];
   int out[2];
@@ -86,38 +121,7 @@ inline child spawn(const streams& s = {}) {
   if (s.nonblocking_in) set_nonblocking(in[0]);
   if (s.nonblocking_out) set_nonblocking(out[1]);
   pid_t pid = fork();
-  if (pid == 0) {
-    // The test ignores SIGPIPE for itself; the program gets the default. In
-    // a session of its own it has no controlling terminal, so a terminal
-    // that hangs up is only an input that fails, not a SIGHUP.
-    signal(SIGPIPE, SIG_DFL);  // NOLINT(cert-err33-c): cannot fail here
-    setsid();
-    redirect_input(s, in[0]);
-    if (s.out == output_to::pipe) dup2(out[1], 1);
-    if (s.out == output_to::dev_full) dup2(open("/dev/full", O_WRONLY), 1);
-    if (s.out == output_to::closed) close(1);
-    if (s.out == output_to::given_fd) dup2(s.out_fd, 1);
-    if (s.file_size_limit != 0) {
-      // SIGXFSZ would kill the program at the limit; ignored, it leaves the
-      // write failing there, as on a full disk.
-      signal(SIGXFSZ, SIG_IGN);  // NOLINT(cert-err33-c): cannot fail here
-      rlimit limit = {s.file_size_limit, s.file_size_limit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (s.fixed_layout) personality(ADDR_NO_RANDOMIZE);
-    if (!s.leak_check) {
-      const char* options = std::getenv("ASAN_OPTIONS");
-      std::string without = options != nullptr ? options : "";
-      setenv("ASAN_OPTIONS", (without + ":detect_leaks=0").c_str(), 1);
-    }
-    dup2(err[1], 2);
-    std::vector<char*> argv = {const_cast<char*>(PROGRAM_PATH)};
-    for (const std::string& argument : s.arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(PROGRAM_PATH, argv.data());
-    _exit(127);
-  }
+  if (pid == 0) exec_program(s, in[0], out[1], err[1]);
   close(in[0]);
   close(out[1]);
   close(err[1]);

@@ -19,7 +19,7 @@ namespace temperature {
 namespace {
 
 // clang-format off
-const std::string help = R"(Usage: temperature-calculator [OPTION]
+constexpr std::string_view help = R"(Usage: temperature-calculator [OPTION]
 Ask for the high and low temperatures of 3 to 10 days, show them as a table,
 then tell the average temperature of days 1 to K for each K asked, until a
 negative number. The numbers are read from standard input and the dialogue
@@ -34,7 +34,8 @@ failed, and 2 for an unknown option or an argument.
 Full documentation: man temperature-calculator
 )";
 
-const std::string version = "temperature-calculator " PROGRAM_VERSION R"(
+constexpr std::string_view version =
+    "temperature-calculator " PROGRAM_VERSION R"(
 Copyright (c) 2026 the temperature-calculator authors
 License MIT: <https://opensource.org/licenses/MIT>
 This is free software: you are free to change and redistribute it.
@@ -57,30 +58,36 @@ struct argument_case {
   int status;
 };
 
-const argument_case argument_cases[] = {
-    {{"--help"}, help, "", 0},
-    {{"--version"}, version, "", 0},
-    {{"--help", "--version"}, help, "", 0},
-    {{"--version", "--help"}, version, "", 0},
-    {{"readings.txt", "--help"}, help, "", 0},
-    {{"--"}, std::string(example_output), "", 0},
-    {{"--colour"}, "", misuse("unrecognized option '--colour'"), 2},
-    {{"--help=all"}, "", misuse("unrecognized option '--help=all'"), 2},
-    {{"-h"}, "", misuse("invalid option -- 'h'"), 2},
-    {{"readings.txt"}, "", misuse("extra operand 'readings.txt'"), 2},
-    {{"readings.txt", "--colour"}, "", misuse("unrecognized option '--colour'"),
-     2},
-    {{"--", "--help"}, "", misuse("extra operand '--help'"), 2},
-    {{"-"}, "", misuse("extra operand '-'"), 2},
-    {{""}, "", misuse("extra operand ''"), 2},
-};
+std::vector<argument_case> argument_cases() {
+  const std::string help_text(help);
+  const std::string version_text(version);
+  return {
+      {{"--help"}, help_text, "", 0},
+      {{"--version"}, version_text, "", 0},
+      {{"--help", "--version"}, help_text, "", 0},
+      {{"--version", "--help"}, version_text, "", 0},
+      {{"readings.txt", "--help"}, help_text, "", 0},
+      {{"--"}, std::string(example_output), "", 0},
+      {{"--colour"}, "", misuse("unrecognized option '--colour'"), 2},
+      {{"--help=all"}, "", misuse("unrecognized option '--help=all'"), 2},
+      {{"-h"}, "", misuse("invalid option -- 'h'"), 2},
+      {{"readings.txt"}, "", misuse("extra operand 'readings.txt'"), 2},
+      {{"readings.txt", "--colour"},
+       "",
+       misuse("unrecognized option '--colour'"),
+       2},
+      {{"--", "--help"}, "", misuse("extra operand '--help'"), 2},
+      {{"-"}, "", misuse("extra operand '-'"), 2},
+      {{""}, "", misuse("extra operand ''"), 2},
+  };
+}
 
 // A file of the example's input as standard input, left just where it was
 // unless the dialogue ran.
 TEST(command_line, answers_options_and_refuses_what_it_does_not_take) {
   // NOLINTNEXTLINE(cert-err33-c): signal fails only for an invalid signal.
   signal(SIGPIPE, SIG_IGN);
-  for (const argument_case& c : argument_cases) {
+  for (const argument_case& c : argument_cases()) {
     std::string name = "arguments:";
     for (const std::string& a : c.arguments) name += " '" + a + "'";
     char path[] = "/tmp/temperature-arguments-XXXXXX";
@@ -106,8 +113,8 @@ TEST(command_line, answers_options_and_refuses_what_it_does_not_take) {
 }
 
 TEST(command_line, reports_help_it_cannot_write) {
-  finished r = run(
-      spawn({.out = output_to::dev_full, .arguments = {"--help"}}), "");
+  finished r =
+      run(spawn({.out = output_to::dev_full, .arguments = {"--help"}}), "");
   EXPECT_EQ(r.err,
             "temperature-calculator: write error: No space left on device\n");
   EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1);

@@ -106,17 +106,18 @@ TEST(shared_input, a_file_is_left_just_after_the_last_character_used) {
 // shell opens it for each redirection.
 struct same_file_case {
   const char* name;
-  int input_flags;
-  int output_flags;  // -1: the same descriptor as the input
-  bool input_read;   // whether the input starts at the file's end
   std::string file_after;
   std::string err;
   int status;
+  int input_flags;
+  int output_flags;  // -1: the same descriptor as the input
+  bool input_read;   // whether the input starts at the file's end
 };
 
 TEST(shared_input, a_file_that_is_both_input_and_output_is_refused) {
   const std::string text(example_input);
-  const std::string refused = "temperature-calculator: input file is output file\n";
+  const std::string refused =
+      "temperature-calculator: input file is output file\n";
   // clang-format off
   const std::string ended_at_once = text +
 R"(---=== VOK Temperature Calculator V2.0 ===---
@@ -125,12 +126,12 @@ Goodbye!
 )";
   // clang-format on
   const same_file_case cases[] = {
-      {"< f >> f", O_RDONLY, O_WRONLY | O_APPEND, false, text, refused, 1},
-      {"< f 1<> f", O_RDONLY, O_RDWR, false, text, refused, 1},
-      {"<> f >&0", O_RDWR, -1, false, text, refused, 1},
+      {"< f >> f", text, refused, 1, O_RDONLY, O_WRONLY | O_APPEND, false},
+      {"< f 1<> f", text, refused, 1, O_RDONLY, O_RDWR, false},
+      {"<> f >&0", text, refused, 1, O_RDWR, -1, false},
       // Nothing is left to read, so nothing written can be read back.
-      {"< f >> f, read to its end", O_RDONLY, O_WRONLY | O_APPEND, true,
-       ended_at_once, "", 0},
+      {"< f >> f, read to its end", ended_at_once, "", 0, O_RDONLY,
+       O_WRONLY | O_APPEND, true},
   };
   for (const same_file_case& c : cases) {
     char path[] = "/tmp/temperature-same-file-XXXXXX";
