@@ -48,14 +48,20 @@ function(read_visible file out)
 endfunction()
 
 # Runs the program, or the COMMAND given, in the WORKING_DIRECTORY given or
-# here, on the input, and checks what it writes.
+# here, on the input, and checks what it writes, and that it exits with the
+# STATUS given (or 0) and writes the ERRORS given (or nothing) to standard
+# error.
 function(check_session name input expected)
-  cmake_parse_arguments(PARSE_ARGV 3 session "" WORKING_DIRECTORY COMMAND)
+  cmake_parse_arguments(PARSE_ARGV 3 session "" "WORKING_DIRECTORY;STATUS;ERRORS"
+    COMMAND)
   if(NOT session_COMMAND)
     set(session_COMMAND ${program})
   endif()
   if(NOT session_WORKING_DIRECTORY)
     set(session_WORKING_DIRECTORY .)
+  endif()
+  if(NOT DEFINED session_STATUS)
+    set(session_STATUS 0)
   endif()
   set(input_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.in)
   set(output_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.out)
@@ -67,7 +73,9 @@ function(check_session name input expected)
     ERROR_VARIABLE errors RESULT_VARIABLE status)
   read_visible(${output_file} output)
   string(REPLACE "\n" "<CR>\n" expected "${expected}")
-  if(status STREQUAL "0" AND errors STREQUAL "" AND output STREQUAL expected)
+  string(REPLACE "\r" "" errors "${errors}")
+  if(status STREQUAL session_STATUS AND errors STREQUAL "${session_ERRORS}"
+     AND output STREQUAL expected)
     message(STATUS "${name}: as expected")
   else()
     message("${name}: exit status ${status}, standard error:\n${errors}\n"
@@ -97,3 +105,51 @@ check_session(two_sessions_in_one_file
   "${example_output}${example_output}"
   WORKING_DIRECTORY ${program_dir}
   COMMAND cmd /c "${program_name} & ${program_name}")
+
+# The options answer without reading the input, which the run after them
+# then has whole; what the program does not take is refused.
+set(help_text [=[
+Usage: temperature-calculator [OPTION]
+Ask for the high and low temperatures of 3 to 10 days, show them as a table,
+then tell the average temperature of days 1 to K for each K asked, until a
+negative number. The numbers are read from standard input and the dialogue
+is written to standard output.
+
+      --help     display this help and exit
+      --version  output version information and exit
+
+Exit status is 0 when the dialogue has ended, 1 if standard input or output
+failed, and 2 for an unknown option or an argument.
+
+Full documentation: README.txt, beside the program.
+]=])
+check_session(help_then_a_session "${example_input_crlf}"
+  "${help_text}${example_output}"
+  WORKING_DIRECTORY ${program_dir}
+  COMMAND cmd /c "${program_name} --help & ${program_name}")
+check_session(an_argument_is_refused "${example_input_crlf}" ""
+  STATUS 2
+  ERRORS "temperature-calculator: extra operand 'readings.txt'\nTry 'temperature-calculator --help' for more information.\n"
+  COMMAND ${program} readings.txt)
+
+# Standard output the very handle that reads the file (Wine's cmd will not
+# open a file for output that it has open for input): refused, and the file
+# left as it was.
+set(same_file ${program_dir}/same-file-session.txt)
+file(WRITE ${same_file} "${example_input_crlf}")
+file(READ ${same_file} before)
+execute_process(COMMAND ${run_with} cmd /c
+    "${program_name} < same-file-session.txt 1>&0"
+  WORKING_DIRECTORY ${program_dir} TIMEOUT 60
+  ERROR_VARIABLE errors RESULT_VARIABLE status)
+file(READ ${same_file} after)
+file(REMOVE ${same_file})
+string(REPLACE "\r" "" errors "${errors}")
+if(status STREQUAL "1" AND after STREQUAL before
+   AND errors STREQUAL "temperature-calculator: input file is output file\n")
+  message(STATUS "input_file_is_output_file: as expected")
+else()
+  message("input_file_is_output_file: exit status ${status}, standard error:\n"
+    "${errors}\nand the file holds:\n${after}")
+  message(SEND_ERROR "input_file_is_output_file: not refused")
+endif()
