@@ -103,12 +103,12 @@ void hold_own_console() {
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) return;
+  // Keys typed before the prompt shows must not close the window; if they
+  // cannot be dropped, they may.
+  FlushConsoleInputBuffer(console);
   static constexpr char prompt[] = "\nPress Enter to close this window.";
   constexpr long prompt_size = sizeof prompt - 1;
   if (write_fd(stdout_fd, prompt, prompt_size) == prompt_size) {
-    // Keys typed before the prompt showed must not close the window; if they
-    // cannot be dropped, they may.
-    FlushConsoleInputBuffer(console);
     char line[64];
     DWORD n = 0;
     while (ReadConsoleA(console, line, sizeof line, &n, nullptr) != 0 &&

@@ -18,10 +18,12 @@ work=$(cd "$2" && pwd)
 readings=$(tr '\n' ' ' <"$tests_dir/example_session.in")
 hold_prompt="Press Enter to close this window."
 
-# A tmux server of the test's own; each pane stays when its program ends, so
+# A tmux server of the test's own (its socket named, not put in $work, whose
+# path may be too long for one); each pane stays when its program ends, so
 # that its exit status and last screen can be read.
 printf 'set -g remain-on-exit on\nset -g remain-on-exit-format ""\n' >"$work/tmux.conf"
-tmux_() { tmux -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
+unset TMUX
+tmux_() { tmux -L "temperature-calculator-test-$$" -f "$work/tmux.conf" "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true' EXIT
 
 status=0
@@ -31,31 +33,43 @@ fail() {
   status=1
 }
 
+# Waits up to a minute for the command; false if it never succeeds.
+wait_until() {
+  local tries
+  for ((tries = 0; tries < 600; tries++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Starts a pane running the command, and types the readings ahead. Until
 # Wine takes the terminal over, the terminal itself holds what is typed: it
 # must keep the Enter a CR, which is what Wine's console takes for one, and
-# leave the echo to Wine.
+# leave the echo to Wine, so the typing waits for stty. The command's exit
+# status is written to a file, as tmux does not always tell it.
 start() {
-  tmux_ new-session -d -s "$1" -x 200 -y 50 -c "$program_dir" "stty -icrnl -echo; $2"
+  local ready=$work/$1.ready ended=$work/$1.status
+  tmux_ new-session -d -s "$1" -x 200 -y 50 -c "$program_dir" \
+    "stty -icrnl -echo && : >'$ready' && $2; echo \$? >'$ended.part' && mv '$ended.part' '$ended'"
+  wait_until test -e "$ready"
   tmux_ send-keys -t "$1" -l "$readings"
   tmux_ send-keys -t "$1" Enter
 }
 
+has_ended() { [ -e "$work/$1.status" ]; }
+
 # Waits up to a minute for the pane's program to end, and checks that it
-# ended with status 0.
+# ended with status 0; false if it did not end.
 check_end() {
-  local tries
-  for ((tries = 0; tries < 600; tries++)); do
-    if [ "$(tmux_ display-message -p -t "$1" '#{pane_dead}')" = 1 ]; then
-      local exit_status
-      exit_status=$(tmux_ display-message -p -t "$1" '#{pane_dead_status}')
-      [ "$exit_status" = 0 ] || fail "$1" "exit status $exit_status"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "$1" "$2"
-  return 1
+  if ! wait_until has_ended "$1"; then
+    fail "$1" "$2"
+    return 1
+  fi
+  local exit_status
+  exit_status=$(cat "$work/$1.status")
+  [ "$exit_status" = 0 ] || fail "$1" "ended with exit status $exit_status"
+  return 0
 }
 
 # The last lines of the screen, blank lines below them left out.
@@ -65,15 +79,13 @@ screen_end() {
 
 # Alone: the prompt follows the farewell, and the program waits for Enter.
 start alone "wine $program"
-for ((tries = 0; tries < 600; tries++)); do
-  [ "$(screen_end alone 1)" = "$hold_prompt" ] && break
-  sleep 0.1
-done
+shows_hold_prompt() { [ "$(screen_end alone 1)" = "$hold_prompt" ]; }
+wait_until shows_hold_prompt || true
 if [ "$(screen_end alone 3)" != "$(printf 'Goodbye!\n\n%s' "$hold_prompt")" ]; then
   fail alone "no '$hold_prompt' after the farewell"
 else
   sleep 1
-  if [ "$(tmux_ display-message -p -t alone '#{pane_dead}')" = 1 ]; then
+  if has_ended alone; then
     fail alone "ended without waiting for Enter"
   else
     tmux_ send-keys -t alone Enter
