@@ -20,7 +20,7 @@ hold_prompt="Press Enter to close this window."
 
 # A tmux server of the test's own (its socket named, not put in $work, whose
 # path may be too long for one); each pane stays when its program ends, so
-# that its exit status and last screen can be read.
+# that its last screen can be read.
 printf 'set -g remain-on-exit on\nset -g remain-on-exit-format ""\n' >"$work/tmux.conf"
 unset TMUX
 tmux_() { tmux -L "temperature-calculator-test-$$" -f "$work/tmux.conf" "$@"; }
@@ -52,7 +52,7 @@ start() {
   local ready=$work/$1.ready ended=$work/$1.status
   tmux_ new-session -d -s "$1" -x 200 -y 50 -c "$program_dir" \
     "stty -icrnl -echo && : >'$ready' && $2; echo \$? >'$ended.part' && mv '$ended.part' '$ended'"
-  wait_until test -e "$ready"
+  wait_until test -e "$ready" || fail "$1" "stty did not run"
   tmux_ send-keys -t "$1" -l "$readings"
   tmux_ send-keys -t "$1" Enter
 }
