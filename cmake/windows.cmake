@@ -13,7 +13,9 @@ target_sources(temperature-calculator PRIVATE
   ${PROJECT_BINARY_DIR}/temperature-calculator.rc)
 
 # The zip's text files, with CR LF line ends, so that any Notepad reads them
-# right and opens them with a double click.
+# right and opens them with a double click. configure_file converts line
+# ends only when it substitutes, so CHANGELOG.md and LICENSE go through it
+# too; they hold no @NAME@ for it to replace.
 set(zip_texts ${PROJECT_BINARY_DIR}/windows-zip-texts)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
   ${zip_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
