@@ -66,7 +66,8 @@ packages_platforms() {
   need devscripts hardening-check
 }
 
-# .ci/windows: MinGW-w64, Wine and the zip tools.
+# .ci/windows: MinGW-w64, Wine, the zip tools, and tmux for the program's
+# console test.
 packages_windows() {
   need g++-mingw-w64-x86-64-posix x86_64-w64-mingw32-g++-posix
   need binutils-mingw-w64-x86-64 x86_64-w64-mingw32-objdump
@@ -75,6 +76,7 @@ packages_windows() {
   need wine64 /usr/lib/wine/wine64
   need zip zip
   need unzip zipinfo
+  need tmux tmux
 }
 
 need_packages() {

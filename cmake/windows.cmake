@@ -1,21 +1,44 @@
-# The Windows build: its zip and, in a cross build, its tests under Wine.
+# The Windows build: the program's version resource, its zip and, in a cross
+# build, its tests under Wine.
 #
 #   cmake --workflow --preset windows   build/windows/temperature-calculator-<version>-win64.zip
 #   cmake --build build/windows --target windows_zip
 
-set(windows_zip ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-win64.zip)
+# MinGW's windres compiles the version resource into the program.
+enable_language(RC)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright REGEX "^Copyright " LIMIT_COUNT 1)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/temperature-calculator.rc.in
+  temperature-calculator.rc @ONLY)
+target_sources(temperature-calculator PRIVATE
+  ${PROJECT_BINARY_DIR}/temperature-calculator.rc)
+
+# The zip's text files, with CR LF line ends, so that any Notepad reads them
+# right and opens them with a double click. configure_file converts line
+# ends only when it substitutes, so CHANGELOG.md and LICENSE go through it
+# too; they hold no @NAME@ for it to replace.
+set(zip_texts ${PROJECT_BINARY_DIR}/windows-zip-texts)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+  ${zip_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  ${zip_texts}/CHANGELOG.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE
+  ${zip_texts}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+
+set(windows_zip_folder ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+set(windows_zip ${PROJECT_BINARY_DIR}/${windows_zip_folder}.zip)
 add_custom_command(OUTPUT ${windows_zip}
   COMMAND ${CMAKE_COMMAND}
     -Dprogram=$<TARGET_FILE:temperature-calculator>
-    -Dsource_dir=${PROJECT_SOURCE_DIR}
+    -Dtexts=${zip_texts}
+    -Dchangelog=${PROJECT_SOURCE_DIR}/CHANGELOG.md
     -Dstrip=${CMAKE_STRIP}
+    -Dfolder=${windows_zip_folder}
     -Dzip_file=${windows_zip}
     -P ${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake
   DEPENDS temperature-calculator
-    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    ${zip_texts}/README.txt ${zip_texts}/CHANGELOG.txt ${zip_texts}/LICENSE.txt
     ${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake
-  COMMENT "Zipping the program, README.txt and LICENSE.txt"
+  COMMENT "Zipping the program, README.txt, CHANGELOG.txt and LICENSE.txt"
   VERBATIM)
 add_custom_target(windows_zip DEPENDS ${windows_zip})
 
@@ -36,6 +59,12 @@ add_test(NAME windows_console_sessions
     -Dprogram=$<TARGET_FILE:temperature-calculator>
     -Drun_with=${run_with}
     -P ${PROJECT_SOURCE_DIR}/tests/windows_sessions.cmake)
+
+# README.txt shows a session as the console does, the readings typed in:
+# it must be the example session.
+add_test(NAME windows_readme_session
+  COMMAND ${CMAKE_COMMAND} -Dreadme=${zip_texts}/README.txt
+    -P ${PROJECT_SOURCE_DIR}/tests/windows_readme_test.cmake)
 
 if(NOT DEFINED wine_env)
   return()
@@ -66,5 +95,13 @@ add_test(NAME wine_stop
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 set_tests_properties(windows_console_sessions PROPERTIES FIXTURES_REQUIRED wine)
+
+# The program at a console in a terminal (tmux), where Wine gives it a
+# console alone or shared with cmd, as Explorer or a Command Prompt would.
+add_test(NAME windows_console_held_only_when_its_own
+  COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/windows_console_test.sh
+    $<TARGET_FILE:temperature-calculator> ${CMAKE_CURRENT_BINARY_DIR}/windows_console)
+set_tests_properties(windows_console_held_only_when_its_own PROPERTIES
+  FIXTURES_REQUIRED wine TIMEOUT 300)
 set_property(DIRECTORY tests APPEND PROPERTY TEST_INCLUDE_FILES
   ${CMAKE_CURRENT_LIST_DIR}/windows_wine_tests.cmake)

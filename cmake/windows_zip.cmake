@@ -1,28 +1,30 @@
-# Makes the Windows zip: temperature-calculator.exe, stripped, and README.txt
-# and LICENSE.txt, the project's README.md and LICENSE with CR LF line ends.
-# As .txt they open in Notepad with a double click, and CR LF reads right in
-# any version of it.
+# Makes the Windows zip: one folder, named after the version, holding
+# temperature-calculator.exe, stripped, and the text files README.txt,
+# CHANGELOG.txt and LICENSE.txt that cmake/windows.cmake wrote.
 #
-#   cmake -Dprogram=<exe> -Dsource_dir=<dir> -Dstrip=<strip tool> -Dzip_file=<zip>
-#         -P windows_zip.cmake
+#   cmake -Dprogram=<exe> -Dtexts=<folder of the text files>
+#         -Dchangelog=<CHANGELOG.md> -Dstrip=<strip tool> -Dfolder=<name>
+#         -Dzip_file=<zip> -P windows_zip.cmake
 #
 # The same inputs give the same zip: the .exe's header and the files in the
 # zip get the time SOURCE_DATE_EPOCH (by default the newest release's date in
 # CHANGELOG.md), the files fixed modes, zip -X stores no owner and no extra
-# times, and the time is written as UTC.
+# times, and the time is written as UTC. CPack's ZIP generator cannot do
+# this: the zip writer it shares with cmake -E tar stores each file's access
+# and change times, and no tool sets a change time.
 
 set(stage ${zip_file}.files)
 file(REMOVE_RECURSE ${stage})
-file(MAKE_DIRECTORY ${stage})
+file(MAKE_DIRECTORY ${stage}/${folder})
 
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 if(epoch STREQUAL "")
   # The newest release's date in CHANGELOG.md, at midnight UTC: the same in
   # a git checkout and in the release archive, which has no history.
-  file(STRINGS ${source_dir}/CHANGELOG.md heading LIMIT_COUNT 1
+  file(STRINGS ${changelog} heading LIMIT_COUNT 1
     REGEX "^## [0-9.]+ \\([0-9]+-[0-9]+-[0-9]+\\)$")
   if(NOT heading MATCHES "\\(([0-9-]+)\\)$")
-    message(FATAL_ERROR "${source_dir}/CHANGELOG.md has no heading '## <version> (<year>-<month>-<day>)'")
+    message(FATAL_ERROR "${changelog} has no heading '## <version> (<year>-<month>-<day>)'")
   endif()
   execute_process(COMMAND date -u -d "${CMAKE_MATCH_1}" +%s
     OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -30,23 +32,16 @@ endif()
 # strip stamps the .exe's header with SOURCE_DATE_EPOCH, or else with now.
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 execute_process(
-  COMMAND ${strip} -o ${stage}/temperature-calculator.exe ${program}
+  COMMAND ${strip} -o ${stage}/${folder}/temperature-calculator.exe ${program}
   COMMAND_ERROR_IS_FATAL ANY)
-foreach(from_to IN ITEMS "README.md;README.txt" "LICENSE;LICENSE.txt")
-  list(GET from_to 0 from)
-  list(GET from_to 1 to)
-  file(READ ${source_dir}/${from} text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${stage}/${to} "${text}")
-endforeach()
-
-set(names temperature-calculator.exe README.txt LICENSE.txt)
-file(CHMOD ${stage}/temperature-calculator.exe PERMISSIONS
+file(CHMOD ${stage}/${folder}/temperature-calculator.exe PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-file(CHMOD ${stage}/README.txt ${stage}/LICENSE.txt PERMISSIONS
-  OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(COPY ${texts}/README.txt ${texts}/CHANGELOG.txt ${texts}/LICENSE.txt
+  DESTINATION ${stage}/${folder}
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
+set(names temperature-calculator.exe README.txt CHANGELOG.txt LICENSE.txt)
+list(TRANSFORM names PREPEND ${folder}/)
 set(ENV{TZ} UTC)
 execute_process(COMMAND touch -d @${epoch} ${names}
   WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)

@@ -112,6 +112,37 @@ bool is_unread_input(int in_fd, int out_fd) {
 int wait_for_input(int /*fd*/) { return EAGAIN; }
 int wait_for_output(int /*fd*/) { return EAGAIN; }
 
+// Waits for Enter, read from the console itself, when the program is alone
+// at a console that shows its output: one opened for it, as a double click in
+// Explorer opens one, whose window would close with the program and take the
+// table and the last answer with it. With standard output not a console, or
+// a console shared with the Command Prompt that started it, or a console that
+// fails to be read or written, it returns at once.
+void hold_own_console() {
+  DWORD process_ids[2];
+  if (GetConsoleProcessList(process_ids, 2) != 1) return;
+  HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(stdout_fd));
+  DWORD mode = 0;
+  if (GetConsoleMode(output, &mode) == 0) return;
+  HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  // Keys typed before the prompt shows must not close the window; if they
+  // cannot be dropped, they may.
+  FlushConsoleInputBuffer(console);
+  static constexpr char prompt[] = "\nPress Enter to close this window.";
+  constexpr long prompt_size = sizeof prompt - 1;
+  if (write_fd(stdout_fd, prompt, prompt_size) == prompt_size) {
+    char line[64];
+    DWORD n = 0;
+    while (ReadConsoleA(console, line, sizeof line, &n, nullptr) != 0 &&
+           n > 0 && line[n - 1] != '\n') {
+    }
+  }
+  CloseHandle(console);
+}
+
 #else
 
 // Returns whether unused input can be given back to fd. A pipe, a terminal
@@ -254,5 +285,9 @@ int main(int argc, char* argv[]) {
     complain("input file is output file", "");
     return 1;
   }
-  return report(temperature::run_dialogue(in, out));
+  int status = report(temperature::run_dialogue(in, out));
+#ifdef _WIN32
+  hold_own_console();
+#endif
+  return status;
 }
