@@ -6,13 +6,13 @@
 
 Module.page = (() => {
   const element = (id) => document.getElementById(id);
-  const said = element('said');
   const prompt = element('prompt');
   const entry = element('entry');
   const field = element('field');
   const end_button = element('end');
   const again_button = element('again');
   const status = element('status');
+  const log = element('transcript');
   const encoder = new TextEncoder();
 
   // The session's transcript: its pieces, in order, and the text after its
@@ -35,7 +35,12 @@ Module.page = (() => {
     if (end < 0) {
       open_line += text;
     } else {
-      said.append(open_line + text.slice(0, end + 1));
+      // Finished lines go in blocks of their own, which the browser lays out
+      // only once, and not at all while out of view.
+      const lines = document.createElement('span');
+      lines.className = 'lines';
+      lines.textContent = open_line + text.slice(0, end + 1);
+      log.insertBefore(lines, prompt);
       open_line = text.slice(end + 1);
     }
     prompt.textContent = open_line;
@@ -48,17 +53,25 @@ Module.page = (() => {
     });
   }
 
+  // The transcript is busy from the moment the program has input to work on
+  // until it waits for more, so that a screen reader tells its answer whole.
+  function set_busy(busy) {
+    log.setAttribute('aria-busy', String(busy));
+  }
+
   // Echoes text, as a terminal does as it is typed, and queues it for the
   // program.
   function enter(text) {
     if (text === '' || input_ended) return;
     show(text);
     input.push(encoder.encode(text));
+    set_busy(true);
     wake();
   }
 
   function end_input() {
     input_ended = true;
+    set_busy(true);
     wake();
   }
 
@@ -71,6 +84,7 @@ Module.page = (() => {
 
   async function read(data, size) {
     if (input.length === 0 && !input_ended) {
+      set_busy(false);
       await new Promise((resolve) => { wake_reader = resolve; });
     } else {
       // A long paste is read in many parts: the page draws and takes keys
@@ -98,11 +112,12 @@ Module.page = (() => {
     end_button.hidden = true;
     again_button.hidden = false;
     again_button.focus();
+    set_busy(false);
     return new Promise((resolve) => { start_again = resolve; });
   }
 
   function new_session() {
-    said.textContent = '';
+    log.replaceChildren(prompt);
     prompt.textContent = '';
     status.textContent = '';
     pieces = [];
@@ -114,6 +129,7 @@ Module.page = (() => {
     entry.hidden = false;
     end_button.hidden = false;
     again_button.hidden = true;
+    set_busy(true);
     field.focus();
     start_again();
   }
