@@ -8,12 +8,14 @@
 //
 // --quick runs each measure a few times only, to check that it works. The
 // figures are also written to build/web/bench/results.json.
-import { spawnSync } from 'node:child_process';
-import fs from 'node:fs';
-import path from 'node:path';
+'use strict';
 
-import { launch } from '../tests/web/browsers.js';
-import { serve_page, source_dir } from '../tests/web/page_driver.js';
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const { launch } = require('../tests/web/browsers.js');
+const { serve_page, source_dir } = require('../tests/web/page_driver.js');
 
 const quick = process.argv.includes('--quick');
 const start_rounds = quick ? 3 : 30;
@@ -88,36 +90,52 @@ function time_native() {
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
-const { browser, close } = await launch('chromium');
-const server = await serve_page();
-try {
+async function measure(browser, url) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(watch_first_prompt);
   const first_prompt = [];
-  for (let i = 0; i < start_rounds; ++i) first_prompt.push(await time_to_first_prompt(page, server.url));
+  for (let i = 0; i < start_rounds; ++i) first_prompt.push(await time_to_first_prompt(page, url));
   const pasted = [];
   for (let i = 0; i < paste_rounds; ++i) {
-    await time_to_first_prompt(page, server.url);
+    await time_to_first_prompt(page, url);
     pasted.push(await page.evaluate(answer_paste, session));
   }
   const native = Array.from({ length: native_rounds }, time_native);
-  const results = {
+  return {
     browser: await browser.version(),
     first_prompt_ms: { median: median(first_prompt), rounds: first_prompt.length, target: 300 },
     paste_10000_queries_ms: { median: median(pasted.map((p) => p.ms)), rounds: pasted.length, target: 1000 },
-    longest_task_during_paste_ms: { median: median(pasted.map((p) => p.longest_task_ms)) },
+    longest_task_during_paste_ms: { median: median(pasted.map((p) => p.longest_task_ms)), rounds: pasted.length },
     native_10000_queries_ms: { median: median(native), rounds: native.length },
   };
+}
+
+function report(results) {
   fs.mkdirSync(output_dir, { recursive: true });
   fs.writeFileSync(path.join(output_dir, 'results.json'), `${JSON.stringify(results, null, 2)}\n`);
-  const row = (what, figure) => console.log(`| ${what} | ${figure.median.toFixed(1)} ms | ${figure.rounds ?? ''} | ${figure.target ? `≤ ${figure.target} ms` : ''} |`);
-  console.log(`${results.browser}, median of the rounds:\n`);
+  const row = (what, { median: ms, rounds, target }) => {
+    console.log(`| ${what} | ${ms.toFixed(1)} ms | ${rounds} | ${target ? `≤ ${target} ms` : ''} |`);
+  };
+  console.log(`${results.browser}, medians:\n`);
   console.log('| measure | time | rounds | target |\n|---|---|---|---|');
   row('navigation to the first prompt shown', results.first_prompt_ms);
   row('10,000 pasted queries answered and shown', results.paste_10000_queries_ms);
   row('the longest task over 50 ms meanwhile (0: none)', results.longest_task_during_paste_ms);
   row('the native program, the same input from a pipe', results.native_10000_queries_ms);
-} finally {
-  await close();
-  await server.close();
 }
+
+async function main() {
+  const { browser, close } = await launch('chromium');
+  const server = await serve_page();
+  try {
+    report(await measure(browser, server.url));
+  } finally {
+    await close();
+    await server.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});

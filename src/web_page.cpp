@@ -12,19 +12,16 @@
 // Waits, without holding up the page, until the person has entered at least
 // one byte or ended the input, then copies up to size of the bytes entered
 // to data. Returns how many it copied, or 0 at the end of input.
-EM_ASYNC_JS(int, page_read, (char* data, int size), {
-  return await Module.page.read(data, size);
-});
+EM_ASYNC_JS(int, page_read, (char* data, int size),
+            { return await Module.page.read(data, size); });
 
 // Shows the size bytes at data in the transcript.
-EM_JS(void, page_write, (const char* data, int size), {
-  Module.page.write(data, size);
-});
+EM_JS(void, page_write, (const char* data, int size),
+      { Module.page.write(data, size); });
 
 // Closes the field and waits until the person starts a new session.
-EM_ASYNC_JS(void, page_wait_for_new_session, (), {
-  await Module.page.wait_for_new_session();
-});
+EM_ASYNC_JS(void, page_wait_for_new_session, (),
+            { await Module.page.wait_for_new_session(); });
 
 namespace {
 

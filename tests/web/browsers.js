@@ -1,20 +1,22 @@
 // The browsers the page is tested in, found on PATH or named by the settings
 // CHROMIUM and FIREFOX, each started headless with a fresh profile.
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
 
 const known = {
   chromium: { setting: 'CHROMIUM', names: ['chromium', 'chromium-browser', 'google-chrome-stable', 'google-chrome'] },
   firefox: { setting: 'FIREFOX', names: ['firefox-esr', 'firefox'] },
 };
 
-export const browser_names = Object.keys(known);
+const browser_names = Object.keys(known);
 
 // Returns the path of the browser to run as name, or throws an error that
 // says how to name one.
-export function find_browser(name) {
+function find_browser(name) {
   const { setting, names } = known[name];
   if (process.env[setting]) return process.env[setting];
   for (const folder of (process.env.PATH ?? '').split(path.delimiter)) {
@@ -31,7 +33,7 @@ export function find_browser(name) {
 }
 
 // Starts the browser; close() stops it and removes its profile.
-export async function launch(name) {
+async function launch(name) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `temperature-calculator-${name}-`));
   const options = { executablePath: find_browser(name), userDataDir: profile };
   if (name === 'firefox') {
@@ -58,3 +60,5 @@ export async function launch(name) {
     },
   };
 }
+
+module.exports = { browser_names, find_browser, launch };

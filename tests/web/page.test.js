@@ -5,16 +5,18 @@
 //
 // TEMPERATURE_PAGE and TEMPERATURE_PROGRAM name another page or native
 // program; CHROMIUM and FIREFOX another browser.
-import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import fs from 'node:fs';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+'use strict';
 
-import { browser_names, launch } from './browsers.js';
-import {
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, describe, test } = require('node:test');
+
+const { browser_names, launch } = require('./browsers.js');
+const {
   click, focused_id, open_page, page_url_on_disk, paste, serve_page, shown, source_dir, type_keys, until_waiting,
-} from './page_driver.js';
+} = require('./page_driver.js');
 
 const program = process.env.TEMPERATURE_PROGRAM ?? path.join(source_dir, 'build/release/temperature-calculator');
 const screenshots = path.join(source_dir, 'build/web/screenshots');

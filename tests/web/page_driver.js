@@ -1,17 +1,19 @@
 // Serving the page and working it as a person does: keys, pastes and clicks,
 // and what the page shows.
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+'use strict';
 
-export const source_dir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const page_file = process.env.TEMPERATURE_PAGE ?? path.join(source_dir, 'build/web/temperature-calculator.html');
-export const page_url_on_disk = pathToFileURL(page_file).href;
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+
+const source_dir = path.resolve(__dirname, '../..');
+const page_file = process.env.TEMPERATURE_PAGE ?? path.join(source_dir, 'build/web/temperature-calculator.html');
+const page_url_on_disk = pathToFileURL(page_file).href;
 
 // Serves the page, and nothing else, on the loopback interface; requests
 // lists every path asked for.
-export async function serve_page() {
+async function serve_page() {
   const page = fs.readFileSync(page_file);
   const requests = [];
   const server = http.createServer((request, response) => {
@@ -28,7 +30,7 @@ export async function serve_page() {
 }
 
 // Opens the page in a new tab and waits for the first prompt.
-export async function open_page(browser, url, viewport = { width: 800, height: 600 }) {
+async function open_page(browser, url, viewport = { width: 800, height: 600 }) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   await page.goto(url);
@@ -37,23 +39,23 @@ export async function open_page(browser, url, viewport = { width: 800, height: 6
 }
 
 // Waits until the program waits for input, or the session has ended.
-export async function until_waiting(page) {
+async function until_waiting(page) {
   await page.waitForSelector('[role="log"][aria-busy="false"]', { timeout: 20000 });
 }
 
 // What the page shows of the session: all of its live region's text.
-export function shown(page) {
+function shown(page) {
   return page.$eval('[role="log"]', (log) => log.textContent);
 }
 
-export function focused_id(page) {
+function focused_id(page) {
   return page.evaluate(() => document.activeElement?.id ?? '');
 }
 
 // Types keys one at a time as terminal_session.py does: a carriage return is
 // Enter and 0x04 is Ctrl-D, after each of which it waits for the program.
 // Throws if the field has lost the focus after an answer.
-export async function type_keys(page, keys) {
+async function type_keys(page, keys) {
   for (const key of keys) {
     if (key === '\r') {
       await page.keyboard.press('Enter');
@@ -75,7 +77,7 @@ export async function type_keys(page, keys) {
 // Pastes text into the field as the browser does on Ctrl-V. Firefox gives a
 // paste event made in the page empty clipboard data of its own, so the text
 // is put on the event itself.
-export async function paste(page, text) {
+async function paste(page, text) {
   await page.$eval('#field', (field, pasted) => {
     const data = new DataTransfer();
     data.setData('text/plain', pasted);
@@ -86,7 +88,12 @@ export async function paste(page, text) {
   await until_waiting(page);
 }
 
-export async function click(page, selector) {
+async function click(page, selector) {
   await page.click(selector);
   await until_waiting(page);
 }
+
+module.exports = {
+  click, focused_id, open_page, page_file, page_url_on_disk, paste, serve_page, shown, source_dir, type_keys,
+  until_waiting,
+};
