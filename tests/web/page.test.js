@@ -101,7 +101,7 @@ describe('the page', { concurrency: true }, () => {
       });
 
       test('opened from disk, it runs the example session', async () => {
-        const page = await open_page(browser, page_url_on_disk, { width: 520, height: 900 });
+        const page = await open_page(browser, page_url_on_disk, { width: 520, height: 860 });
         await type_keys(page, example_keys);
         assert.equal(await shown(page), at_terminal(example_keys));
         // The README's picture of the page.
