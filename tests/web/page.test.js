@@ -204,7 +204,7 @@ Goodbye!
         }
       });
 
-      test('the transcript is copied and saved as shown', async () => {
+      test('the transcript is copied and saved as shown, its open line too', async () => {
         const page = await open_page(browser, server.url);
         await page.evaluate(() => {
           window.taken = {};
@@ -214,11 +214,13 @@ Goodbye!
           URL.createObjectURL = (blob) => { window.taken.blob = blob; return 'blob:saved'; };
           HTMLAnchorElement.prototype.click = function save() { window.taken.name = this.download; };
         });
-        await type_keys(page, example_keys);
+        // At a prompt, the transcript's last line is still open.
+        await type_keys(page, readings_keys);
         await page.click('#copy');
         await page.click('#save');
         const taken = await page.evaluate(async () => ({ ...window.taken, blob: await window.taken.blob.text() }));
         const transcript = await shown(page);
+        assert.ok(transcript.endsWith('enter a negative number to exit: '));
         assert.equal(taken.copied, transcript);
         assert.equal(taken.blob, transcript);
         assert.equal(taken.name, 'temperature-calculator-session.txt');
