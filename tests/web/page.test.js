@@ -58,7 +58,7 @@ const typed_sessions = [
   { name: 'an empty Enter at the day count, a reading and a query', keys: `\r3\r\r${readings_keys.slice(2)}\r2\r-1\r` },
   { name: 'Ctrl-D at a reading', keys: '3\r6\r\x04' },
   { name: 'Ctrl-D at a query', keys: `${readings_keys}2\r\x04` },
-  { name: 'Ctrl-D after text hands it over, a second one ends', keys: `${readings_keys}1\x04\x04` },
+  { name: 'Ctrl-D after text hands it over and the line goes on', keys: `${readings_keys}1\x042\r-1\r` },
   { name: 'End input at a reading', keys: '3\r6\r-3\r7\r', end_by: '#end' },
   { name: 'End input at a query', keys: `${readings_keys}3\r`, end_by: '#end' },
 ];
