@@ -190,16 +190,24 @@ Goodbye!
         assert.deepEqual(server.requests, ['GET /temperature-calculator.html']);
       });
 
-      test('nothing scrolls sideways at 360 and 1280 pixels wide', async () => {
+      test('long lines wrap and nothing scrolls sideways at 360 and 1280 pixels wide', async () => {
         fs.mkdirSync(screenshots, { recursive: true });
         for (const width of [360, 1280]) {
           const page = await open_page(browser, server.url, { width, height: 640 });
-          await paste(page, `${readings_keys.replaceAll('\r', '\n')}${'9'.repeat(300)}\n2\n`);
-          const { scroll, client } = await page.evaluate(() => ({
-            scroll: document.documentElement.scrollWidth, client: document.documentElement.clientWidth,
-          }));
+          // A reading of 300 digits, all in view, has to wrap.
+          await paste(page, `3\n6\n${'9'.repeat(300)}\n-3\n`);
+          const { scroll, client, text } = await page.evaluate(() => {
+            const range = document.createRange();
+            range.selectNodeContents(document.querySelector('[role="log"]'));
+            return {
+              scroll: document.documentElement.scrollWidth,
+              client: document.documentElement.clientWidth,
+              text: Math.max(...[...range.getClientRects()].map((box) => box.right)),
+            };
+          });
           await page.screenshot({ path: path.join(screenshots, `${name}-${width}.png`) });
           assert.ok(scroll <= client, `at ${width} px the page is ${scroll} px wide`);
+          assert.ok(text <= client, `at ${width} px the text runs to ${text} px`);
           await page.close();
         }
       });
