@@ -194,7 +194,8 @@ Goodbye!
         fs.mkdirSync(screenshots, { recursive: true });
         for (const width of [360, 1280]) {
           const page = await open_page(browser, server.url, { width, height: 640 });
-          // A reading of 300 digits, all in view, has to wrap.
+          // A reading of 300 digits, in view above the newest lines, has to
+          // wrap. Lines out of view may not be laid out, and have no boxes.
           await paste(page, `3\n6\n${'9'.repeat(300)}\n-3\n`);
           const { scroll, client, text } = await page.evaluate(() => {
             const range = document.createRange();
@@ -207,7 +208,7 @@ Goodbye!
           });
           await page.screenshot({ path: path.join(screenshots, `${name}-${width}.png`) });
           assert.ok(scroll <= client, `at ${width} px the page is ${scroll} px wide`);
-          assert.ok(text <= client, `at ${width} px the text runs to ${text} px`);
+          assert.ok(text > 0 && text <= client, `at ${width} px the text runs to ${text} px`);
           await page.close();
         }
       });
