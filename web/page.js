@@ -87,7 +87,7 @@ Module.page = (() => {
       set_busy(false);
       await new Promise((resolve) => { wake_reader = resolve; });
     } else {
-      // A long paste is read in many parts: the page draws and takes keys
+      // A long paste takes many reads: the page draws and takes keys
       // between them.
       await new Promise((resolve) => setTimeout(resolve));
     }

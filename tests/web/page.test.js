@@ -185,7 +185,7 @@ Goodbye!
         await click(page, '#again');
         await type_keys(page, '3\r\x04');
         await page.close();
-        // A data: URL is part of the page itself.
+        // A data: URL is in the page itself.
         assert.deepEqual(requested.filter((url) => !url.startsWith('data:')), [server.url]);
         assert.deepEqual(server.requests, ['GET /temperature-calculator.html']);
       });
