@@ -30,10 +30,12 @@ packages_build() {
   need python3 python3
 }
 
-# .ci/lint: clang-tidy (with run-clang-tidy) and clang-format.
+# .ci/lint: clang-tidy (with run-clang-tidy) and clang-format, and emscripten
+# for the web page's adapter.
 packages_lint() {
   need clang-tidy clang-tidy
   need clang-format clang-format
+  need emscripten emcc
 }
 
 # .ci/package: the Debian packages and the RPMs, made by the distributions'
@@ -77,6 +79,18 @@ packages_windows() {
   need zip zip
   need unzip zipinfo
   need tmux tmux
+}
+
+# .ci/web: emscripten and GoogleTest's sources for the page and its
+# in-process tests, the browsers and node for the browser tests.
+packages_web() {
+  need emscripten emcc
+  need googletest /usr/src/googletest/CMakeLists.txt
+  need chromium chromium
+  need firefox-esr firefox-esr
+  need nodejs node
+  need npm npm
+  need python3 python3
 }
 
 need_packages() {

@@ -1,0 +1,43 @@
+# The web page: the dialogue built to WebAssembly by emscripten, with
+# src/web_page.cpp as its adapter, in one self-contained HTML file.
+#
+#   cmake --workflow --preset web   build/web/temperature-calculator.html
+#   cmake --build build/web --target web_release
+#                                   build/web/temperature-calculator-<version>-web.html
+
+# The console program needs standard input and output, which a page has not.
+set_target_properties(temperature-calculator PROPERTIES EXCLUDE_FROM_ALL ON)
+
+set(web_shell ${PROJECT_BINARY_DIR}/web/page.html)
+set(web_script ${PROJECT_SOURCE_DIR}/web/page.js)
+configure_file(web/page.html ${web_shell} @ONLY)
+
+add_executable(web_page src/web_page.cpp)
+set_target_properties(web_page PROPERTIES
+  OUTPUT_NAME ${PROJECT_NAME}
+  SUFFIX .html
+  LINK_DEPENDS "${web_shell};${web_script}")
+target_link_libraries(web_page PRIVATE temperature_dialogue temperature_flags)
+# ASYNCIFY lets a read wait for the person without blocking the page.
+# SINGLE_FILE embeds the WebAssembly in the page, and compiling it at once
+# (no WASM_ASYNC_COMPILATION) takes it from there rather than fetching it as
+# a data: URL. Debian's emscripten has no HTML minifier.
+target_link_options(web_page PRIVATE
+  -sASYNCIFY
+  -sSINGLE_FILE
+  -sWASM_ASYNC_COMPILATION=0
+  -sENVIRONMENT=web
+  -sFILESYSTEM=0
+  -sMINIFY_HTML=0
+  "SHELL:--shell-file ${web_shell}"
+  "SHELL:--pre-js ${web_script}")
+
+# The release file, beside the Windows zip: the page under a name with its
+# version.
+set(web_release ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-web.html)
+add_custom_command(OUTPUT ${web_release}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:web_page> ${web_release}
+  DEPENDS web_page
+  COMMENT "Naming the page for the release: ${web_release}"
+  VERBATIM)
+add_custom_target(web_release DEPENDS ${web_release})
