@@ -47,6 +47,7 @@ packages_package_checks() {
   need debhelper dh
   need lintian lintian
   need autopkgtest autopkgtest
+  need mmdebstrap mmdebstrap
   need devscripts hardening-check
   need rpm rpmbuild
   need rpm2cpio rpm2cpio

@@ -1,18 +1,23 @@
 # Warnings and hardening for this project's own targets, which link
-# temperature_flags. Code built here from elsewhere (GoogleTest from source)
-# keeps its own flags, and its warnings never fail our build.
+# temperature_flags, and how the program uses the C++ runtime
+# (temperature_runtime). Code built here from elsewhere (GoogleTest from
+# source) keeps its own flags, and its warnings never fail our build.
 #
 #   MSVC         /W4, and /WX with TEMPERATURE_WERROR
-#   GNU, Clang   -Wall -Wextra -Wpedantic, and -Werror with TEMPERATURE_WERROR
+#   GNU, Clang   -Wall -Wextra -Wpedantic, and -Werror with TEMPERATURE_WERROR;
+#                the program without exceptions and RTTI
 #   ELF (Linux)  optimised builds hardened as Debian hardens its packages,
-#                with TEMPERATURE_HARDENING
+#                with TEMPERATURE_HARDENING; linked --as-needed
+#   Windows      the C++ runtime linked in
 include(CheckPIESupported)
 
-# The sanitize and fuzz presets turn it off: AddressSanitizer misses faults
-# in fortified calls.
+# Off by default, so that a distribution's build, which hardens in its own
+# way, gets the distribution's flags alone; the release preset and the
+# presets built on it turn it on. The sanitize and fuzz presets leave it
+# off: AddressSanitizer misses faults in fortified calls.
 option(TEMPERATURE_HARDENING
   "Harden optimised builds: fortified calls, stack protector, PIE, read-only relocations"
-  ON)
+  OFF)
 
 add_library(temperature_flags INTERFACE)
 
@@ -43,15 +48,19 @@ if(TEMPERATURE_HARDENING AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF"
     $<${optimised}:-Wl,-z,relro,-z,now>)
 endif()
 
-# temperature_static_runtime: the program needs nothing from the C++ runtime
-# but a few small pieces; linking those in keeps its start-up and memory those
-# of a C program (it links only libc). Apple's linker has no static libgcc,
-# and MSVC has its own runtime options.
-add_library(temperature_static_runtime INTERFACE)
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT MSVC)
-  target_link_options(temperature_static_runtime INTERFACE
-    -static-libstdc++ -static-libgcc)
+# temperature_runtime, for the program and its dialogue library: they use
+# neither exceptions nor run-time type information, and built without them
+# they need nothing from the C++ runtime library, so that on Linux the
+# linker, told to link only what is used, leaves the program needing libc
+# alone. Windows has no C++ runtime of its own to share: there it is linked
+# in, so that the program runs on a bare Windows.
+add_library(temperature_runtime INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(temperature_runtime INTERFACE -fno-rtti -fno-exceptions)
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-    target_link_options(temperature_static_runtime INTERFACE -Wl,--as-needed)
+    target_link_options(temperature_runtime INTERFACE -Wl,--as-needed)
+  endif()
+  if(WIN32)
+    target_link_options(temperature_runtime INTERFACE -static-libstdc++ -static-libgcc)
   endif()
 endif()
