@@ -50,10 +50,12 @@ long retry_interrupted(system_call call) {
 // text mode does.
 constexpr char ctrl_z = 26;
 
-bool is_file(int fd) {
-  return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) ==
-         FILE_TYPE_DISK;
+// The system's handle behind a C runtime descriptor.
+HANDLE os_handle(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
+
+bool is_file(int fd) { return GetFileType(os_handle(fd)) == FILE_TYPE_DISK; }
 
 // Returns whether unused input can be given back to fd, which is then read
 // in binary mode.
@@ -92,10 +94,8 @@ bool is_unread_input(int in_fd, int out_fd) {
   if (!is_file(in_fd)) return false;
   BY_HANDLE_FILE_INFORMATION in{};
   BY_HANDLE_FILE_INFORMATION out{};
-  if (!GetFileInformationByHandle(
-          reinterpret_cast<HANDLE>(_get_osfhandle(in_fd)), &in) ||
-      !GetFileInformationByHandle(
-          reinterpret_cast<HANDLE>(_get_osfhandle(out_fd)), &out))
+  if (!GetFileInformationByHandle(os_handle(in_fd), &in) ||
+      !GetFileInformationByHandle(os_handle(out_fd), &out))
     return false;
   if (in.dwVolumeSerialNumber != out.dwVolumeSerialNumber ||
       in.nFileIndexHigh != out.nFileIndexHigh ||
@@ -121,7 +121,7 @@ int wait_for_output(int /*fd*/) { return EAGAIN; }
 void hold_own_console() {
   DWORD process_ids[2];
   if (GetConsoleProcessList(process_ids, 2) != 1) return;
-  HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(stdout_fd));
+  HANDLE output = os_handle(stdout_fd);
   DWORD mode = 0;
   if (GetConsoleMode(output, &mode) == 0) return;
   HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,

@@ -90,18 +90,13 @@ TEST(command_line, answers_options_and_refuses_what_it_does_not_take) {
   for (const argument_case& c : argument_cases()) {
     std::string name = "arguments:";
     for (const std::string& a : c.arguments) name += " '" + a + "'";
-    char path[] = "/tmp/temperature-arguments-XXXXXX";
-    int file = mkstemp(path);
-    ASSERT_GE(file, 0);
-    unlink(path);
-    ASSERT_TRUE(write_all(file, example_input));
-    lseek(file, 0, SEEK_SET);
+    input_file file(example_input);
+    ASSERT_GE(file.fd(), 0);
     finished r = run(spawn({.in = input_from::given_fd,
-                            .in_fd = file,
+                            .in_fd = file.fd(),
                             .arguments = c.arguments}),
                      "");
-    off_t left_at = lseek(file, 0, SEEK_CUR);
-    close(file);
+    off_t left_at = lseek(file.fd(), 0, SEEK_CUR);
     EXPECT_EQ(r.out, c.out) << name;
     EXPECT_EQ(r.err, c.err) << name;
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == c.status)

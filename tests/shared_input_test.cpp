@@ -19,41 +19,6 @@
 namespace temperature {
 namespace {
 
-// What is left to read from fd.
-std::string read_to_end(int fd) {
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0)
-    text.append(buf, static_cast<std::size_t>(n));
-  return text;
-}
-
-// A file on disk holding text from offset at, before it nothing but a hole,
-// open for reading at the text.
-class input_file {
- public:
-  explicit input_file(std::string_view text, off_t at = 0) {
-    char path[] = "/tmp/temperature-input-XXXXXX";
-    fd_ = mkstemp(path);
-    if (fd_ < 0) return;
-    unlink(path);
-    if (lseek(fd_, at, SEEK_SET) == at && write_all(fd_, text))
-      lseek(fd_, at, SEEK_SET);
-  }
-  input_file(const input_file&) = delete;
-  input_file& operator=(const input_file&) = delete;
-  ~input_file() { close_fd(fd_); }
-
-  int fd() const { return fd_; }
-
-  // What the next reader of the file gets.
-  std::string rest() const { return read_to_end(fd_); }
-
- private:
-  int fd_ = -1;
-};
-
 struct shared_case {
   const char* name;
   std::string input;
