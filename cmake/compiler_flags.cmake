@@ -52,8 +52,16 @@ endif()
 # neither exceptions nor run-time type information, and built without them
 # they need nothing from the C++ runtime library, so that on Linux the
 # linker, told to link only what is used, leaves the program needing libc
-# alone. Windows has no C++ runtime of its own to share: there it is linked
-# in, so that the program runs on a bare Windows.
+# alone. Built with libstdc++'s assertions (-D_GLIBCXX_ASSERTIONS, as Fedora
+# builds), it needs libstdc++.so.6 too, for the function a failed assertion
+# calls; those are left as the distribution wants them. Windows has no C++
+# runtime of its own to share: there it is linked in, so that the program
+# runs on a bare Windows.
+#
+# A distribution's flags (CXXFLAGS, so CMAKE_CXX_FLAGS) may say -fexceptions,
+# as Fedora's do. CMake writes CMAKE_CXX_FLAGS and CMAKE_CXX_FLAGS_<CONFIG>
+# before the targets' compile options on each command line, so these come
+# last and win; .ci/package checks that order in rpmbuild's log.
 add_library(temperature_runtime INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(temperature_runtime INTERFACE -fno-rtti -fno-exceptions)
