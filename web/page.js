@@ -48,6 +48,9 @@ Module.page = (() => {
     if (undrawn === '') return;
     const text = undrawn;
     undrawn = '';
+    // Whether the view follows is decided before the text moves the field:
+    // the person may have scrolled since the last frame.
+    following = in_view(newest().getBoundingClientRect());
     const end = text.lastIndexOf('\n');
     if (end < 0) {
       open_line += text;
