@@ -29,10 +29,13 @@ Module.page = (() => {
   let start_again = null;
 
   // What has been shown and not drawn yet. Text is drawn once per slice of
-  // the program's work, or per frame, rather than per write: each draw
-  // costs a layout.
+  // the program's work rather than per write, as each draw costs a layout,
+  // and else in a task of its own: in a frame's callback it would make the
+  // frame long.
   let undrawn = '';
   let draw_scheduled = false;
+  const draw_turn = new MessageChannel();
+  draw_turn.port1.onmessage = draw;
 
   function show(text) {
     if (text === '') return;
@@ -40,7 +43,7 @@ Module.page = (() => {
     undrawn += text;
     if (draw_scheduled) return;
     draw_scheduled = true;
-    requestAnimationFrame(draw);
+    draw_turn.port2.postMessage(0);
   }
 
   function draw() {
@@ -74,33 +77,35 @@ Module.page = (() => {
   let columns = 80;
   let column_width = 0;
 
-  function rows_of(line) {
-    return Math.max(1, Math.ceil(line.length / columns));
+  function rows_of(length) {
+    return Math.max(1, Math.ceil(length / columns));
   }
 
+  // Takes text that ends in a line feed. The lines are found by their ends
+  // rather than split apart, which would make a string of each.
   function line_blocks(text) {
-    const blocks = document.createDocumentFragment();
-    const lines = text.split('\n');
-    lines.pop();
+    const ends = [];
+    for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', end + 1)) ends.push(end);
+    const rows_of_line = (i) => rows_of(ends[i] - (i === 0 ? 0 : ends[i - 1] + 1));
     // Two views' worth of rows from the end are drawn in small blocks.
     const rows_in_view = innerHeight / (1.4 * parseFloat(getComputedStyle(log).fontSize));
-    let small_from = lines.length;
-    for (let rows = 0; small_from > 0 && rows < 2 * rows_in_view;) rows += rows_of(lines[--small_from]);
+    let small_from = ends.length;
+    for (let rows = 0; small_from > 0 && rows < 2 * rows_in_view;) rows += rows_of_line(--small_from);
+    const blocks = document.createDocumentFragment();
     const add = (from, to) => {
-      const some = lines.slice(from, to);
       let rows = 0;
-      for (const line of some) rows += rows_of(line);
+      for (let i = from; i < to; ++i) rows += rows_of_line(i);
       const block = document.createElement('span');
       block.className = 'lines';
       block.style.containIntrinsicSize = `auto ${rows * 1.4}em`;
-      block.textContent = `${some.join('\n')}\n`;
+      block.textContent = text.slice(from === 0 ? 0 : ends[from - 1] + 1, ends[to - 1] + 1);
       blocks.append(block);
     };
     for (let first = 0; first < small_from; first += lines_per_large_block) {
       add(first, Math.min(first + lines_per_large_block, small_from));
     }
-    for (let first = small_from; first < lines.length; first += lines_per_block) {
-      add(first, Math.min(first + lines_per_block, lines.length));
+    for (let first = small_from; first < ends.length; first += lines_per_block) {
+      add(first, Math.min(first + lines_per_block, ends.length));
     }
     return blocks;
   }
@@ -193,19 +198,26 @@ Module.page = (() => {
   let next_turn = null;
   turn.port1.onmessage = () => next_turn();
 
+  // A message, unlike a timeout, is not held back by the browser.
+  function new_turn() {
+    return new Promise((resolve) => {
+      next_turn = resolve;
+      turn.port2.postMessage(0);
+    });
+  }
+
   async function read(data, size) {
     if (input.length === 0 && !input_ended) {
       draw();
       set_busy(false);
       await new Promise((resolve) => { wake_reader = resolve; });
+      // What woke the program, a key or a paste, has had its task: the
+      // program starts on its input in one of its own.
+      await new_turn();
       slice_start = performance.now();
     } else if (performance.now() - slice_start >= slice_ms) {
       draw();
-      // A message, unlike a timeout, is not held back by the browser.
-      await new Promise((resolve) => {
-        next_turn = resolve;
-        turn.port2.postMessage(0);
-      });
+      await new_turn();
       slice_start = performance.now();
     }
     size = Math.min(size, read_size);
@@ -377,8 +389,8 @@ Module.page = (() => {
     const lines = (field.value.slice(0, field.selectionStart) + text).split(/\r\n|\r|\n/);
     const last = lines.pop();
     set_field(last + after, last.length);
-    for (const line of lines) remember(line);
-    enter(lines.map((line) => line + '\n').join(''));
+    for (const line of lines.slice(-history_size)) remember(line);
+    enter(`${lines.join('\n')}\n`);
   });
 
   end_button.addEventListener('click', () => {
