@@ -58,7 +58,7 @@ Module.page = (() => {
     if (end < 0) {
       open_line += text;
     } else {
-      log.insertBefore(line_blocks(open_line + text.slice(0, end + 1)), prompt);
+      finished_lines.append(line_blocks(open_line + text.slice(0, end + 1)));
       open_line = text.slice(end + 1);
     }
     prompt.textContent = open_line;
@@ -73,6 +73,11 @@ Module.page = (() => {
   // width, so that the scroll bar tells the length of the session; once
   // drawn, it keeps the height it had ('auto').
   const lines_per_block = 32;
+  // The blocks stand in a box of their own before the open line: beside
+  // it, as the open line's neighbours, each one added would have the
+  // browser lay out all of them again.
+  const finished_lines = document.createElement('div');
+  log.insertBefore(finished_lines, prompt);
   const lines_per_large_block = 512;
   let columns = 80;
   let column_width = 0;
@@ -87,10 +92,11 @@ Module.page = (() => {
     const ends = [];
     for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', end + 1)) ends.push(end);
     const rows_of_line = (i) => rows_of(ends[i] - (i === 0 ? 0 : ends[i - 1] + 1));
-    // Two views' worth of rows from the end are drawn in small blocks.
+    // Four views' worth of rows from the end go in small blocks: browsers
+    // lay out blocks that are within a view or more of the view, too.
     const rows_in_view = innerHeight / (1.4 * parseFloat(getComputedStyle(log).fontSize));
     let small_from = ends.length;
-    for (let rows = 0; small_from > 0 && rows < 2 * rows_in_view;) rows += rows_of_line(--small_from);
+    for (let rows = 0; small_from > 0 && rows < 4 * rows_in_view;) rows += rows_of_line(--small_from);
     const blocks = document.createDocumentFragment();
     const add = (from, to) => {
       let rows = 0;
@@ -146,9 +152,11 @@ Module.page = (() => {
   // The width of one character of the screen's font, for the wrapping of
   // lines not yet drawn.
   function measure_columns() {
+    // Beside the transcript, not in it, where a screen reader would tell it.
     const probe = document.createElement('span');
+    probe.setAttribute('aria-hidden', 'true');
     probe.textContent = '0'.repeat(100);
-    prompt.append(probe);
+    screen.append(probe);
     column_width = probe.getBoundingClientRect().width / 100;
     probe.remove();
     if (column_width > 0) {
@@ -248,7 +256,7 @@ Module.page = (() => {
   }
 
   function new_session() {
-    log.replaceChildren(prompt);
+    finished_lines.replaceChildren();
     prompt.textContent = '';
     status.textContent = '';
     pieces = [];
