@@ -68,6 +68,8 @@ const typed_sessions = [
   { name: 'End input with two answers still in the field', keys: '3\r6 -3', end_by: '#end', at_terminal: '3\r6 -3\x04\x04' },
 ];
 
+// The page's policy refuses a script element added to it; evaluated by the
+// driver (CDP or BiDi), axe runs in the page all the same.
 async function axe_violations(page) {
   await page.evaluate(axe_source);
   const results = await page.evaluate(() => window.axe.run());
@@ -415,20 +417,17 @@ Goodbye!
         await page.close();
       });
 
-      test('without JavaScript, the page says that it needs it', async (t) => {
-        const page = await browser.newPage();
+      test('without JavaScript, the page says that it needs it, and shows no dead controls', async () => {
+        const { browser: without, close: close_without } = await launch(name, { javascript: false });
         try {
-          await page.setJavaScriptEnabled(false);
-        } catch {
-          t.skip(`${name} cannot turn JavaScript off through its driver`);
-          await page.close();
-          return;
+          const page = await without.newPage();
+          await page.goto(server.url);
+          const seen = await page.evaluate(() => document.body.innerText);
+          assert.match(seen, /run by JavaScript and WebAssembly in the browser: with JavaScript turned off, it cannot run/);
+          assert.doesNotMatch(seen, /End input|Copy transcript|Ctrl-D/);
+        } finally {
+          await close_without();
         }
-        await page.goto(server.url);
-        const seen = await page.evaluate(() => document.body.innerText);
-        assert.match(seen, /run by JavaScript and WebAssembly in the browser: with JavaScript turned off, it cannot run/);
-        assert.doesNotMatch(seen, /End input|Copy transcript/);
-        await page.close();
       });
 
       test('typed markup shows as the text typed, and makes no element', async () => {
