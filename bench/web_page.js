@@ -1,7 +1,9 @@
 // How fast the web page is in headless Chromium: the time from navigation
 // to the first prompt shown, and the time to answer the 10,000 queries of
-// bench/generate.py pasted at once, beside the native program's time for
-// the same input. It measures and reports; it judges nothing.
+// bench/generate.py pasted at once with the longest task meanwhile, as the
+// machine runs and with the processor slowed four times as on a slow phone,
+// beside the native program's time for the same input. It measures and
+// reports; it judges nothing.
 //
 //   node bench/web_page.js [--quick]   after cmake --workflow --preset web
 //                                      and --preset release
@@ -90,22 +92,38 @@ function time_native() {
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
+// The paste's figures over paste_rounds fresh pages, the processor slowed
+// by rate (Chromium's own throttling, 1 for none).
+async function measure_paste(page, url, rate) {
+  const cdp = await page.createCDPSession();
+  const pasted = [];
+  for (let i = 0; i < paste_rounds; ++i) {
+    await time_to_first_prompt(page, url);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    pasted.push(await page.evaluate(answer_paste, session));
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  }
+  await cdp.detach();
+  const longest = pasted.map((p) => p.longest_task_ms);
+  return {
+    paste_10000_queries_ms: { median: median(pasted.map((p) => p.ms)), rounds: pasted.length, target: 1000 },
+    longest_task_during_paste_ms: { median: median(longest), longest: Math.max(...longest), rounds: pasted.length, target: 50 },
+  };
+}
+
 async function measure(browser, url) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(watch_first_prompt);
   const first_prompt = [];
   for (let i = 0; i < start_rounds; ++i) first_prompt.push(await time_to_first_prompt(page, url));
-  const pasted = [];
-  for (let i = 0; i < paste_rounds; ++i) {
-    await time_to_first_prompt(page, url);
-    pasted.push(await page.evaluate(answer_paste, session));
-  }
+  const unthrottled = await measure_paste(page, url, 1);
+  const slowed = await measure_paste(page, url, 4);
   const native = Array.from({ length: native_rounds }, time_native);
   return {
     browser: await browser.version(),
     first_prompt_ms: { median: median(first_prompt), rounds: first_prompt.length, target: 300 },
-    paste_10000_queries_ms: { median: median(pasted.map((p) => p.ms)), rounds: pasted.length, target: 1000 },
-    longest_task_during_paste_ms: { median: median(pasted.map((p) => p.longest_task_ms)), rounds: pasted.length },
+    ...unthrottled,
+    slowed_four_times: slowed,
     native_10000_queries_ms: { median: median(native), rounds: native.length },
   };
 }
@@ -113,14 +131,19 @@ async function measure(browser, url) {
 function report(results) {
   fs.mkdirSync(output_dir, { recursive: true });
   fs.writeFileSync(path.join(output_dir, 'results.json'), `${JSON.stringify(results, null, 2)}\n`);
-  const row = (what, { median: ms, rounds, target }) => {
-    console.log(`| ${what} | ${ms.toFixed(1)} ms | ${rounds} | ${target ? `≤ ${target} ms` : ''} |`);
+  const ms = (figure) => (figure === undefined ? '' : `${figure.toFixed(1)} ms`);
+  const row = (what, figure, slowed) => {
+    const target = figure.target ? `≤ ${figure.target} ms` : '';
+    const longest = (f) => (f?.longest === undefined ? '' : ` (longest ${ms(f.longest)})`);
+    console.log(`| ${what} | ${ms(figure.median)}${longest(figure)} | ${slowed ? ms(slowed.median) + longest(slowed) : ''} | ${figure.rounds} | ${target} |`);
   };
   console.log(`${results.browser}, medians:\n`);
-  console.log('| measure | time | rounds | target |\n|---|---|---|---|');
+  console.log('| measure | time | slowed four times | rounds | target |\n|---|---|---|---|---|');
+  const slowed = results.slowed_four_times;
   row('navigation to the first prompt shown', results.first_prompt_ms);
-  row('10,000 pasted queries answered and shown', results.paste_10000_queries_ms);
-  row('the longest task over 50 ms meanwhile (0: none)', results.longest_task_during_paste_ms);
+  row('10,000 pasted queries answered and shown', results.paste_10000_queries_ms, slowed.paste_10000_queries_ms);
+  row('the longest task over 50 ms meanwhile (0: none)', results.longest_task_during_paste_ms,
+    slowed.longest_task_during_paste_ms);
   row('the native program, the same input from a pipe', results.native_10000_queries_ms);
 }
 

@@ -8,6 +8,19 @@
 # The console program needs standard input and output, which a page has not.
 set_target_properties(temperature-calculator PROPERTIES EXCLUDE_FROM_ALL ON)
 
+# emscripten's tools run under node and need Debian's node modules (acorn),
+# which a node that is not Debian's own finds only through NODE_PATH. Every
+# link by em++ carries it, so that `cmake --build` needs no environment of
+# its own.
+set(TEMPERATURE_NODE_PATH /usr/share/nodejs CACHE PATH
+  "Where emscripten's tools find their node modules (NODE_PATH)")
+if(NOT EXISTS ${TEMPERATURE_NODE_PATH}/acorn)
+  message(FATAL_ERROR "No acorn in ${TEMPERATURE_NODE_PATH}: install Debian's "
+    "emscripten (it brings node-acorn), or set TEMPERATURE_NODE_PATH to the "
+    "folder of node modules that holds acorn")
+endif()
+set(web_node_launcher ${CMAKE_COMMAND} -E env NODE_PATH=${TEMPERATURE_NODE_PATH})
+
 set(web_shell ${PROJECT_BINARY_DIR}/web/page.html)
 set(web_script ${PROJECT_SOURCE_DIR}/web/page.js)
 configure_file(web/page.html ${web_shell} @ONLY)
@@ -29,8 +42,23 @@ target_link_options(web_page PRIVATE
   -sENVIRONMENT=web
   -sFILESYSTEM=0
   -sMINIFY_HTML=0
-  "SHELL:--shell-file ${web_shell}"
-  "SHELL:--pre-js ${web_script}")
+  # Quoted, so that a folder's name may hold a space.
+  "SHELL:--shell-file \"${web_shell}\""
+  "SHELL:--pre-js \"${web_script}\"")
+# The page's policy runs its own script alone, named by its hash.
+add_custom_command(TARGET web_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:web_page>
+    -P ${PROJECT_SOURCE_DIR}/cmake/web_policy.cmake
+  COMMENT "Naming the page's script in its policy"
+  VERBATIM)
+set_property(TARGET web_page APPEND PROPERTY LINK_DEPENDS
+  ${PROJECT_SOURCE_DIR}/cmake/web_policy.cmake)
+
+foreach(target web_page dialogue_tests)
+  if(TARGET ${target})
+    set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER ${web_node_launcher})
+  endif()
+endforeach()
 
 # The release file, beside the Windows zip: the page under a name with its
 # version.

@@ -32,12 +32,14 @@ function find_browser(name) {
   throw new Error(`no ${name} (${names.join(', ')}) on PATH: install one, or set ${setting} to its path`);
 }
 
-// Starts the browser; close() stops it and removes its profile.
-async function launch(name) {
+// Starts the browser, with JavaScript turned off if javascript is false;
+// close() stops it and removes its profile.
+async function launch(name, { javascript = true } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `temperature-calculator-${name}-`));
   const options = { executablePath: find_browser(name), userDataDir: profile };
   if (name === 'firefox') {
     Object.assign(options, { browser: 'firefox', headless: true });
+    if (!javascript) options.extraPrefsFirefox = { 'javascript.enabled': false };
   } else {
     // The flags go in as they are: puppeteer adds its own headless flag
     // only when told the browser is to be headless.
@@ -46,6 +48,7 @@ async function launch(name) {
       args: [
         '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+        ...(javascript ? [] : ['--blink-settings=scriptEnabled=false']),
         // A root user's Chromium cannot sandbox itself.
         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
       ],

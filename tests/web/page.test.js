@@ -61,8 +61,15 @@ const typed_sessions = [
   { name: 'Ctrl-D after text hands it over and the line goes on', keys: `${readings_keys}1\x042\r-1\r` },
   { name: 'End input at a reading', keys: '3\r6\r-3\r7\r', end_by: '#end' },
   { name: 'End input at a query', keys: `${readings_keys}3\r`, end_by: '#end' },
+  // With text in the field, End input hands it over and ends the input, as
+  // two Ctrl-Ds do at a terminal.
+  { name: 'End input with a reading still in the field', keys: '3\r6\r-3', end_by: '#end', at_terminal: '3\r6\r-3\x04\x04' },
+  { name: 'End input with a query still in the field', keys: `${readings_keys}2`, end_by: '#end', at_terminal: `${readings_keys}2\x04\x04` },
+  { name: 'End input with two answers still in the field', keys: '3\r6 -3', end_by: '#end', at_terminal: '3\r6 -3\x04\x04' },
 ];
 
+// The page's policy refuses a script element added to it; evaluated by the
+// driver (CDP or BiDi), axe runs in the page all the same.
 async function axe_violations(page) {
   await page.evaluate(axe_source);
   const results = await page.evaluate(() => window.axe.run());
@@ -93,7 +100,8 @@ describe('the page', { concurrency: true }, () => {
             await until_waiting(page);
             await type_keys(page, session.keys);
             if (session.end_by) await click(page, session.end_by);
-            assert.equal(await shown(page), at_terminal(session.keys + (session.end_by ? '\x04' : '')));
+            const terminal_keys = session.at_terminal ?? session.keys + (session.end_by ? '\x04' : '');
+            assert.equal(await shown(page), at_terminal(terminal_keys));
             assert.equal(await focused_id(page), 'again');
           });
         }
@@ -163,6 +171,21 @@ Goodbye!
           }));
         }));
         assert.ok(field_in_view, 'the field, on the newest line, is out of view');
+        // Each block holds the room of its own lines before it is drawn, so
+        // the page is about as tall, seen from the top, as from the bottom.
+        const heights = await page.evaluate(async () => {
+          const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          const page_height = () => document.scrollingElement.scrollHeight;
+          const at_bottom = page_height();
+          scrollTo(0, 0);
+          await frames();
+          const at_top = page_height();
+          scrollTo(0, at_top / 2);
+          await frames();
+          return [at_bottom, at_top, page_height()];
+        });
+        assert.ok(Math.max(...heights) < 1.2 * Math.min(...heights), `the page's height went ${heights.join(', ')} px`);
+        await page.evaluate(() => document.getElementById('field').scrollIntoView({ block: 'end' }));
         await type_keys(page, '-1\r');
         const piped = from_pipe(`${pasted}-1\n`);
         const farewell = '\nGoodbye!\n';
@@ -233,6 +256,291 @@ Goodbye!
         assert.equal(taken.copied, transcript);
         assert.equal(taken.blob, transcript);
         assert.equal(taken.name, 'temperature-calculator-session.txt');
+        await page.close();
+      });
+
+      // The field holds typed text with the caret at a place, or a selection
+      // from..to; the paste enters the lines up to its last line feed.
+      const pastes_into_typed_text = [
+        {
+          name: 'a line feed pasted after typed text enters that text',
+          typed: '3', from: 1, to: 1, pasted: '\n6\n-3', field: '-3',
+          shown: `${banner_and_first_prompt}3\n6\n\nDay 1 - High: Day 1 - Low: `,
+        },
+        {
+          name: 'a paste between typed characters joins the text before the caret to its first line',
+          typed: '12', from: 1, to: 1, pasted: '0\n-3', field: '-32',
+          shown: `${banner_and_first_prompt}10\n\nDay 1 - High: `,
+        },
+        {
+          name: 'a paste over a selection replaces it and keeps the text on either side',
+          typed: '345', from: 1, to: 2, pasted: '\n', field: '5',
+          shown: `${banner_and_first_prompt}3\n\nDay 1 - High: `,
+        },
+      ];
+
+      test('a paste into a partly typed line enters what was before the caret', async (t) => {
+        const page = await open_page(browser, server.url);
+        for (const c of pastes_into_typed_text) {
+          await t.test(c.name, async () => {
+            await page.reload();
+            await until_waiting(page);
+            await page.keyboard.type(c.typed);
+            await page.$eval('#field', (field, from, to) => field.setSelectionRange(from, to), c.from, c.to);
+            await paste(page, c.pasted);
+            assert.equal(await shown(page), c.shown);
+            assert.equal(await page.$eval('#field', (field) => field.value), c.field);
+          });
+        }
+        await page.close();
+      });
+
+      test('Start again drops the input left over when the dialogue ended, however much', async () => {
+        const page = await open_page(browser, server.url);
+        // 20 KiB of answers after the farewell's -1, more than a read takes.
+        await paste(page, `${readings_keys.replaceAll('\r', '\n')}-1\n${'5\n'.repeat(10240)}`);
+        await until_waiting(page);
+        assert.equal(await page.$eval('#again', (again) => again.hidden), false);
+        await click(page, '#again');
+        assert.equal(await shown(page), banner_and_first_prompt);
+        await type_keys(page, example_keys);
+        assert.equal(await shown(page), at_terminal(example_keys));
+        await page.close();
+      });
+
+      // Ctrl-D where the focus is and as the layout gives the key: key is
+      // what the layout writes for the D key's place, code that place.
+      const end_of_input_keys = [
+        { name: 'on a Russian layout', focus: '#field', key: 'в', code: 'KeyD' },
+        { name: 'on a Greek layout', focus: '#field', key: 'δ', code: 'KeyD' },
+        { name: 'with the focus on Copy transcript', focus: '#copy', key: 'd', code: 'KeyD' },
+        { name: 'with the focus on the page itself', focus: 'body', key: 'd', code: 'KeyD' },
+      ];
+
+      test('Ctrl-D ends the input on any layout and wherever the focus is', async (t) => {
+        const page = await open_page(browser, server.url);
+        for (const c of end_of_input_keys) {
+          await t.test(c.name, async () => {
+            await page.reload();
+            await until_waiting(page);
+            await type_keys(page, '3\r6\r');
+            await page.evaluate((focus, key, code) => {
+              const target = document.querySelector(focus);
+              if (target === document.body) document.activeElement.blur();
+              else target.focus();
+              const event = { key, code, ctrlKey: true, bubbles: true, cancelable: true };
+              (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent('keydown', event));
+            }, c.focus, c.key, c.code);
+            await until_waiting(page);
+            assert.equal(await shown(page), at_terminal('3\r6\r\x04'));
+          });
+        }
+        await page.close();
+      });
+
+      test('a click on the transcript gives the keys back to the field, but not one that selects text', async () => {
+        const page = await open_page(browser, server.url);
+        await type_keys(page, '3\r6\r');
+        await page.evaluate(() => document.activeElement.blur());
+        await page.click('#transcript');
+        assert.equal(await focused_id(page), 'field');
+        // A drag across the banner selects it, to be copied.
+        const box = await page.$eval('#transcript', (log) => {
+          const range = document.createRange();
+          range.selectNodeContents(log.firstChild);
+          const r = range.getClientRects()[0];
+          return { x: r.left, y: r.top + r.height / 2, width: r.width };
+        });
+        await page.mouse.move(box.x + 1, box.y);
+        await page.mouse.down();
+        await page.mouse.move(box.x + box.width / 2, box.y, { steps: 5 });
+        await page.mouse.up();
+        assert.notEqual(await page.evaluate(() => getSelection().toString()), '');
+        assert.notEqual(await focused_id(page), 'field');
+        // Typed with the focus nowhere, the answer still goes to the field.
+        await type_keys(page, '-3\r\x04');
+        assert.equal(await shown(page), at_terminal('3\r6\r-3\r\x04'));
+        await page.close();
+      });
+
+      // Keys typed into the field after 3, 6 and -3 were entered, and what
+      // the field holds after each.
+      const recalls = [
+        { name: 'Up goes back one entry at a time, and stops at the first', keys: ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp'], fields: ['-3', '6', '3', '3'] },
+        { name: 'Down goes forward again, to the empty line', keys: ['ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowDown', 'ArrowDown'], fields: ['-3', '6', '-3', '', ''] },
+        { name: 'the line being typed comes back below the newest entry', keys: ['7', 'ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowDown'], fields: ['7', '-3', '6', '-3', '7'] },
+      ];
+
+      test('Up and Down recall earlier entries, and Enter sends what the field holds', async (t) => {
+        const page = await open_page(browser, server.url);
+        for (const c of recalls) {
+          await t.test(c.name, async () => {
+            await page.reload();
+            await until_waiting(page);
+            await type_keys(page, '3\r6\r-3\r');
+            const fields = [];
+            for (const key of c.keys) {
+              await page.keyboard.press(key);
+              fields.push(await page.$eval('#field', (field) => field.value));
+            }
+            assert.deepEqual(fields, c.fields);
+          });
+        }
+        await t.test('a recalled entry is sent and echoed as it stands in the field', async () => {
+          await page.reload();
+          await until_waiting(page);
+          await type_keys(page, '3\r6\r');
+          await page.keyboard.press('ArrowUp');
+          await page.keyboard.press('Backspace');
+          await type_keys(page, '-4\r\x04');
+          assert.equal(await shown(page), at_terminal('3\r6\r-4\r\x04'));
+        });
+        await page.close();
+      });
+
+      test('the field grows with what is typed, up to the width of the screen', async () => {
+        const page = await open_page(browser, server.url, { width: 800, height: 600 });
+        const measure = () => page.evaluate(() => {
+          const field = document.getElementById('field');
+          const screen = document.getElementById('screen');
+          return { width: field.getBoundingClientRect().width, inner: field.scrollWidth - field.clientWidth, room: screen.clientWidth };
+        });
+        const empty = await measure();
+        await page.keyboard.type('1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16');
+        const typed = await measure();
+        assert.ok(typed.width > 2 * empty.width, `${typed.width} px for 38 characters, ${empty.width} px empty`);
+        assert.ok(typed.inner <= 1, 'the typed text scrolls inside the field');
+        await page.keyboard.type(' 1'.repeat(200));
+        const long = await measure();
+        assert.ok(long.width <= long.room, `the field is ${long.width} px wide on a screen of ${long.room} px`);
+        assert.ok(long.width > long.room / 2);
+        await page.close();
+      });
+
+      test('without JavaScript, the page says that it needs it, and shows no dead controls', async () => {
+        const { browser: without, close: close_without } = await launch(name, { javascript: false });
+        try {
+          const page = await without.newPage();
+          await page.goto(server.url);
+          const seen = await page.evaluate(() => document.body.innerText);
+          assert.match(seen, /run by JavaScript and WebAssembly in the browser: with JavaScript turned off, it cannot run/);
+          assert.doesNotMatch(seen, /End input|Copy transcript|Ctrl-D/);
+        } finally {
+          await close_without();
+        }
+      });
+
+      test('typed markup shows as the text typed, and makes no element', async () => {
+        const page = await open_page(browser, server.url);
+        const markup = '<img src=x onerror="document.title=1"><script>document.title=2</script><b>3</b>';
+        await type_keys(page, `${markup}\r\x04`);
+        assert.equal(await shown(page), at_terminal(`${markup}\r\x04`));
+        assert.equal(await page.evaluate(() => document.querySelectorAll('#screen img, #screen script, #screen b').length), 0);
+        await page.close();
+      });
+
+      test('the policy runs no script or handler put into the page, and lets it request nothing', async () => {
+        const page = await open_page(browser, server.url);
+        server.requests.length = 0;
+        const outcome = await page.evaluate(async (origin) => {
+          window.ran = [];
+          const image = document.createElement('img');
+          image.setAttribute('onerror', "window.ran.push('onerror')");
+          image.src = 'data:image/png;base64,broken';
+          const button = document.createElement('button');
+          button.setAttribute('onclick', "window.ran.push('onclick')");
+          const script = document.createElement('script');
+          script.textContent = "window.ran.push('script')";
+          const link = document.createElement('a');
+          link.href = "javascript:window.ran.push('javascript: URL')";
+          document.body.append(image, button, script, link);
+          button.click();
+          link.click();
+          let fetched;
+          try {
+            await fetch(`${origin}/fetched`);
+            fetched = 'fetched';
+          } catch {
+            fetched = 'refused';
+          }
+          const beacon = new Image();
+          beacon.src = `${origin}/image`;
+          await new Promise((resolve) => setTimeout(resolve, 500));
+          return { ran: window.ran, fetched };
+        }, new URL(server.url).origin);
+        assert.deepEqual(outcome, { ran: [], fetched: 'refused' });
+        assert.deepEqual(server.requests, []);
+        await page.close();
+      });
+
+      // Where the field, the start of the newest prompt and of the newest
+      // answer are, against the view, once the blocks drawn have their size.
+      function where_newest(page) {
+        return page.evaluate(() => new Promise((resolve) => {
+          requestAnimationFrame(() => requestAnimationFrame(() => {
+            const top_of_last = (text) => {
+              const walker = document.createTreeWalker(document.getElementById('transcript'), NodeFilter.SHOW_TEXT);
+              let found = null;
+              for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+                const at = node.data.lastIndexOf(text);
+                if (at >= 0) found = { node, at };
+              }
+              const range = document.createRange();
+              range.setStart(found.node, found.at);
+              range.setEnd(found.node, found.at + 1);
+              return range.getBoundingClientRect().top;
+            };
+            const field = document.getElementById('field').getBoundingClientRect();
+            resolve({
+              field_top: field.top,
+              field_bottom: field.bottom,
+              prompt_top: top_of_last('Enter a number'),
+              answer_top: top_of_last('The average'),
+              height: innerHeight,
+              scroll: scrollY,
+            });
+          }));
+        }));
+      }
+
+      test('after each answer the field and the start of the newest prompt are in view, at 400% zoom and on a phone', async () => {
+        for (const viewport of [{ width: 320, height: 200 }, { width: 360, height: 740 }]) {
+          const page = await open_page(browser, server.url, viewport);
+          await type_keys(page, readings_keys);
+          for (const query of ['2', '3', '1', '2']) {
+            await type_keys(page, `${query}\r`);
+            const at = await where_newest(page);
+            const seen = `${viewport.width}x${viewport.height} after ${query}: ${JSON.stringify(at)}`;
+            assert.ok(at.field_top >= 0 && at.field_bottom <= at.height, `the field is out of view, ${seen}`);
+            assert.ok(at.prompt_top >= 0, `the newest prompt starts above the view, ${seen}`);
+            if (viewport.height > 200) assert.ok(at.answer_top >= 0, `the answer is above the view, ${seen}`);
+          }
+          await page.close();
+        }
+      });
+
+      test('output follows the field only while it is in view, as at a terminal', async () => {
+        const page = await open_page(browser, server.url, { width: 320, height: 200 });
+        await type_keys(page, `${readings_keys}2\r`);
+        // Scrolled up to read, the view stays put as answers come in.
+        await page.evaluate(() => scrollTo(0, 0));
+        await paste(page, '3\n1\n');
+        const away = await where_newest(page);
+        assert.equal(away.scroll, 0);
+        assert.ok(away.field_top > away.height);
+        // Back at the field, the view follows again. Blocks scrolled past are
+        // drawn and take their height as they come into view, so the person
+        // scrolls until the field stays in view.
+        await page.evaluate(async () => {
+          for (let i = 0; i < 3; ++i) {
+            document.getElementById('field').scrollIntoView({ block: 'end' });
+            await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          }
+        });
+        await paste(page, '2\n');
+        const back = await where_newest(page);
+        assert.ok(back.field_top >= 0 && back.field_bottom <= back.height, JSON.stringify(back));
+        assert.ok(back.prompt_top >= 0, JSON.stringify(back));
         await page.close();
       });
 
