@@ -47,12 +47,12 @@ target_link_options(web_page PRIVATE
   "SHELL:--pre-js \"${web_script}\"")
 # The page's policy runs its own script alone, named by its hash.
 add_custom_command(TARGET web_page POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:web_page>
-    -P ${PROJECT_SOURCE_DIR}/cmake/web_policy.cmake
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
+    ${PROJECT_SOURCE_DIR}/cmake/web_policy.js $<TARGET_FILE:web_page>
   COMMENT "Naming the page's script in its policy"
   VERBATIM)
 set_property(TARGET web_page APPEND PROPERTY LINK_DEPENDS
-  ${PROJECT_SOURCE_DIR}/cmake/web_policy.cmake)
+  ${PROJECT_SOURCE_DIR}/cmake/web_policy.js)
 
 foreach(target web_page dialogue_tests)
   if(TARGET ${target})
