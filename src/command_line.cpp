@@ -1,42 +1,198 @@
 #include "command_line.h"
 
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace temperature {
 
 namespace {
 
-command misuse(std::string_view complaint, std::string_view argument) {
-  return {command_action::misuse, complaint, argument};
+constexpr long_option own_options[] = {
+    {"help", command_action::show_help},
+    {"version", command_action::show_version},
+};
+
+// The pieces one after the other. (g++ 12 takes a literal + std::string
+// for an overlapping copy, and warns.)
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
 }
 
-// Returns the option's command, or misuse if the program has no such option.
-command read_option(std::string_view option) {
-  if (option == "--help") return {command_action::show_help, {}, {}};
-  if (option == "--version") return {command_action::show_version, {}, {}};
-  if (option.starts_with("--")) return misuse("unrecognized option", option);
-  // Short options are letters after one dash; the program has none, and the
-  // first letter is the one at fault.
-  return misuse("invalid option --", option.substr(1, 1));
+command misuse(std::initializer_list<std::string_view> complaint) {
+  return {command_action::misuse, joined(complaint)};
+}
+
+std::string dashed(std::string_view name) {
+  return quote(joined({"--", name}));
+}
+
+// Reads the long option spelt text, without its two dashes.
+command read_long_option(std::string_view text,
+                         std::span<const long_option> options) {
+  std::string_view name = text.substr(0, text.find('='));
+  bool has_value = name.size() < text.size();
+  const long_option* found = nullptr;
+  int prefixed = 0;
+  for (const long_option& option : options) {
+    if (option.name == name) {
+      found = &option;
+      prefixed = 1;
+      break;
+    }
+    if (option.name.starts_with(name)) {
+      if (prefixed == 0) found = &option;
+      ++prefixed;
+    }
+  }
+  if (found == nullptr) return misuse({"unrecognized option ", dashed(text)});
+  if (prefixed > 1) {
+    command ambiguous =
+        misuse({"option ", dashed(text), " is ambiguous; possibilities:"});
+    for (const long_option& option : options) {
+      if (!option.name.starts_with(name)) continue;
+      ambiguous.complaint += ' ';
+      ambiguous.complaint += dashed(option.name);
+    }
+    return ambiguous;
+  }
+  if (has_value)
+    return misuse(
+        {"option ", dashed(found->name), " doesn't allow an argument"});
+  return {found->action, {}};
+}
+
+// How many bytes from the start of text make one printable character: 1 for
+// printable ASCII, 2 to 4 for a valid UTF-8 sequence of anything but a C1
+// control; 0 for a control character or a byte that begins no valid
+// sequence.
+std::size_t printable_length(std::string_view text) {
+  auto byte = [&](std::size_t i) -> unsigned {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U;
+  };
+  auto continues = [&](std::size_t i, unsigned low = 0x80,
+                       unsigned high = 0xBF) {
+    return byte(i) >= low && byte(i) <= high;
+  };
+  unsigned lead = byte(0);
+  if (lead >= 0x20 && lead < 0x7F) return 1;
+  // C1 controls are U+0080 to U+009F, C2 80 to C2 9F.
+  if (lead == 0xC2) return continues(1, 0xA0) ? 2 : 0;
+  if (lead > 0xC2 && lead <= 0xDF) return continues(1) ? 2 : 0;
+  // Overlong forms and UTF-16 surrogates are not valid UTF-8.
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+    unsigned high = lead == 0xED ? 0x9F : 0xBF;
+    return continues(1, low, high) && continues(2) ? 3 : 0;
+  }
+  // Nor are code points beyond U+10FFFF.
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+    unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+    return continues(1, low, high) && continues(2) && continues(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// Whether c means the same inside double quotes to a shell as it does to C.
+bool same_in_double_quotes(char c) {
+  constexpr std::string_view plain =
+      " %+,-./:@]_'0123456789"
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  return plain.find(c) != std::string_view::npos;
+}
+
+void append_escaped(std::string& quoted, unsigned char byte) {
+  constexpr std::string_view letters = "abtnvfr";
+  if (byte >= '\a' && byte <= '\r') {
+    quoted += '\\';
+    quoted += letters[byte - '\a'];
+    return;
+  }
+  quoted += '\\';
+  quoted += static_cast<char>('0' + (byte >> 6));
+  quoted += static_cast<char>('0' + ((byte >> 3) & 7));
+  quoted += static_cast<char>('0' + (byte & 7));
 }
 
 }  // namespace
 
-command parse_command_line(int argc, const char* const* argv) {
+std::span<const long_option> program_options() { return own_options; }
+
+command parse_command_line(int argc, const char* const* argv,
+                           std::span<const long_option> options) {
   bool options_ended = false;
-  std::string_view operand;
+  std::optional<std::string_view> operand;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
+#ifdef _WIN32
+    // As Windows' own commands take it.
+    if (!options_ended && argument == "/?")
+      return {command_action::show_help, {}};
+#endif
     if (options_ended || argument == "-" || !argument.starts_with("-")) {
-      if (operand.data() == nullptr) operand = argument;
+      if (!operand) operand = argument;
       continue;
     }
     if (argument == "--") {
       options_ended = true;
       continue;
     }
-    return read_option(argument);
+    if (argument.starts_with("--"))
+      return read_long_option(argument.substr(2), options);
+    // Short options are letters after one dash; the program has none, and
+    // the first letter is the one at fault.
+    return misuse({"invalid option -- ", quote(argument.substr(1, 1))});
   }
-  if (operand.data() != nullptr) return misuse("extra operand", operand);
-  return {command_action::run_dialogue, {}, {}};
+  if (operand) return misuse({"extra operand ", quote(*operand)});
+  return {};
+}
+
+std::string quote(std::string_view text) {
+  bool escapes = false;
+  bool single_quote = false;
+  bool plain_in_double_quotes = true;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = printable_length(text.substr(i));
+    if (n == 0) {
+      escapes = true;
+      break;
+    }
+    single_quote = single_quote || text[i] == '\'';
+    plain_in_double_quotes =
+        plain_in_double_quotes && (n > 1 || same_in_double_quotes(text[i]));
+    i += n;
+  }
+  if (!escapes && single_quote && plain_in_double_quotes)
+    return joined({"\"", text, "\""});
+  std::string quoted = "'";
+  bool escaping = false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = printable_length(text.substr(i));
+    if (n == 0) {
+      if (!escaping) quoted += "'$'";
+      escaping = true;
+      append_escaped(quoted, static_cast<unsigned char>(text[i]));
+      ++i;
+      continue;
+    }
+    if (text[i] == '\'') {
+      // This closes whichever quotes are open and opens plain ones again.
+      quoted += "'\\''";
+      escaping = false;
+    } else if (escaping) {
+      quoted += "''";
+      escaping = false;
+    }
+    if (text[i] != '\'') quoted.append(text.substr(i, n));
+    i += n;
+  }
+  quoted += '\'';
+  return quoted;
 }
 
 std::string_view help_text() {
@@ -49,12 +205,18 @@ std::string_view help_text() {
          "dialogue\n"
          "is written to standard output.\n"
          "\n"
+#ifdef _WIN32
+         "  /?, --help     display this help and exit\n"
+#else
          "      --help     display this help and exit\n"
+#endif
          "      --version  output version information and exit\n"
          "\n"
-         "Exit status is 0 when the dialogue has ended, 1 if standard input "
+         "Exit status is 0 when the dialogue has ended; 1 if standard input "
          "or output\n"
-         "failed, and 2 for an unknown option or an argument.\n"
+         "failed, or if standard output is the very file standard input "
+         "reads (\"input\n"
+         "file is output file\"); 2 for an unknown option or an argument.\n"
          "\n"
 #ifdef _WIN32
          "Full documentation: README.txt, beside the program.\n";
