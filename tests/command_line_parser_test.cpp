@@ -129,6 +129,18 @@ TEST(command_line_parser, refuses_a_prefix_of_more_than_one_option) {
       {{"--"}, action::run_dialogue, ""},
   }, alike);
   // clang-format on
+  constexpr long_option whole_after_longer[] = {
+      {"verbose", action::run_dialogue},
+      {"version", action::show_version},
+      {"ver", action::show_help},
+  };
+  expect_parsed({{{"--ver"}, action::show_help, ""},
+                 {{"--verb"}, action::run_dialogue, ""},
+                 {{"--ve"},
+                  action::misuse,
+                  "option '--ve' is ambiguous; possibilities: '--verbose' "
+                  "'--version' '--ver'"}},
+                whole_after_longer);
 }
 
 struct quote_case {
