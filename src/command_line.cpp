@@ -66,36 +66,46 @@ command read_long_option(std::string_view text,
   return {found->action, {}};
 }
 
-// How many bytes from the start of text make one printable character: 1 for
-// printable ASCII, 2 to 4 for a valid UTF-8 sequence of anything but a C1
-// control; 0 for a control character or a byte that begins no valid
+// A UTF-8 sequence: how many bytes it has, and the range its second byte
+// must lie in; its other bytes are 80 to BF.
+struct utf8_sequence {
+  std::size_t length;
+  unsigned low;
+  unsigned high;
+};
+
+// The sequence that a byte begins, with length 0 if it begins none. The
+// second byte's range leaves out overlong forms, UTF-16 surrogates, code
+// points beyond U+10FFFF, and the C1 controls (U+0080 to U+009F).
+utf8_sequence sequence_begun_by(unsigned lead) {
+  if (lead == 0xC2) return {2, 0xA0, 0xBF};
+  if (lead > 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead > 0xE0 && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  if (lead > 0xF0 && lead < 0xF4) return {4, 0x80, 0xBF};
+  return {0, 0, 0};
+}
+
+// How many bytes at the start of text, which is not empty, make one
+// printable character: 1 for printable ASCII, 2 to 4 for a valid UTF-8
+// sequence; 0 for a control character or a byte that begins no valid
 // sequence.
 std::size_t printable_length(std::string_view text) {
-  auto byte = [&](std::size_t i) -> unsigned {
-    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U;
-  };
-  auto continues = [&](std::size_t i, unsigned low = 0x80,
-                       unsigned high = 0xBF) {
-    return byte(i) >= low && byte(i) <= high;
+  auto byte = [&](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(text[i]));
   };
   unsigned lead = byte(0);
   if (lead >= 0x20 && lead < 0x7F) return 1;
-  // C1 controls are U+0080 to U+009F, C2 80 to C2 9F.
-  if (lead == 0xC2) return continues(1, 0xA0) ? 2 : 0;
-  if (lead > 0xC2 && lead <= 0xDF) return continues(1) ? 2 : 0;
-  // Overlong forms and UTF-16 surrogates are not valid UTF-8.
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-    unsigned high = lead == 0xED ? 0x9F : 0xBF;
-    return continues(1, low, high) && continues(2) ? 3 : 0;
+  utf8_sequence sequence = sequence_begun_by(lead);
+  if (sequence.length == 0 || text.size() < sequence.length) return 0;
+  if (byte(1) < sequence.low || byte(1) > sequence.high) return 0;
+  for (std::size_t i = 2; i < sequence.length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
   }
-  // Nor are code points beyond U+10FFFF.
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-    unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-    return continues(1, low, high) && continues(2) && continues(3) ? 4 : 0;
-  }
-  return 0;
+  return sequence.length;
 }
 
 // Whether c means the same inside double quotes to a shell as it does to C.
