@@ -1,9 +1,7 @@
 #include "command_line.h"
 
 #include <cstddef>
-#include <initializer_list>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace temperature {
@@ -15,20 +13,8 @@ constexpr long_option own_options[] = {
     {"version", command_action::show_version},
 };
 
-// The pieces one after the other. (g++ 12 takes a literal + std::string
-// for an overlapping copy, and warns.)
-std::string joined(std::initializer_list<std::string_view> pieces) {
-  std::string text;
-  for (std::string_view piece : pieces) text.append(piece);
-  return text;
-}
-
-command misuse(std::initializer_list<std::string_view> complaint) {
-  return {command_action::misuse, joined(complaint)};
-}
-
-std::string dashed(std::string_view name) {
-  return quote(joined({"--", name}));
+command misuse(misuse_kind kind, std::string_view named) {
+  return {command_action::misuse, kind, named};
 }
 
 // Reads the long option spelt text, without its two dashes.
@@ -49,21 +35,10 @@ command read_long_option(std::string_view text,
       ++prefixed;
     }
   }
-  if (found == nullptr) return misuse({"unrecognized option ", dashed(text)});
-  if (prefixed > 1) {
-    command ambiguous =
-        misuse({"option ", dashed(text), " is ambiguous; possibilities:"});
-    for (const long_option& option : options) {
-      if (!option.name.starts_with(name)) continue;
-      ambiguous.complaint += ' ';
-      ambiguous.complaint += dashed(option.name);
-    }
-    return ambiguous;
-  }
-  if (has_value)
-    return misuse(
-        {"option ", dashed(found->name), " doesn't allow an argument"});
-  return {found->action, {}};
+  if (found == nullptr) return misuse(misuse_kind::unrecognized_option, text);
+  if (prefixed > 1) return misuse(misuse_kind::ambiguous_option, text);
+  if (has_value) return misuse(misuse_kind::needless_value, found->name);
+  return {found->action, misuse_kind::none, {}};
 }
 
 // A UTF-8 sequence: how many bytes it has, and the range its second byte
@@ -116,17 +91,81 @@ bool same_in_double_quotes(char c) {
   return plain.find(c) != std::string_view::npos;
 }
 
-void append_escaped(std::string& quoted, unsigned char byte) {
+void put_escaped(unsigned char byte, text_out& out) {
   constexpr std::string_view letters = "abtnvfr";
+  char escape[4] = {'\\'};
   if (byte >= '\a' && byte <= '\r') {
-    quoted += '\\';
-    quoted += letters[byte - '\a'];
+    escape[1] = letters[byte - '\a'];
+    out.put(std::string_view(escape, 2));
     return;
   }
-  quoted += '\\';
-  quoted += static_cast<char>('0' + (byte >> 6));
-  quoted += static_cast<char>('0' + ((byte >> 3) & 7));
-  quoted += static_cast<char>('0' + (byte & 7));
+  escape[1] = static_cast<char>('0' + (byte >> 6));
+  escape[2] = static_cast<char>('0' + ((byte >> 3) & 7));
+  escape[3] = static_cast<char>('0' + (byte & 7));
+  out.put(std::string_view(escape, 4));
+}
+
+// Quotes prefix, which is printable and plain in double quotes, and text
+// after it, as one.
+void quote_after(std::string_view prefix, std::string_view text,
+                 text_out& out) {
+  bool escapes = false;
+  bool single_quote = false;
+  bool plain_in_double_quotes = true;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = printable_length(text.substr(i));
+    if (n == 0) {
+      escapes = true;
+      break;
+    }
+    single_quote = single_quote || text[i] == '\'';
+    plain_in_double_quotes =
+        plain_in_double_quotes && (n > 1 || same_in_double_quotes(text[i]));
+    i += n;
+  }
+  if (!escapes && single_quote && plain_in_double_quotes) {
+    out.put("\"");
+    out.put(prefix);
+    out.put(text);
+    out.put("\"");
+    return;
+  }
+  out.put("'");
+  out.put(prefix);
+  bool escaping = false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = printable_length(text.substr(i));
+    if (n == 0) {
+      if (!escaping) out.put("'$'");
+      escaping = true;
+      put_escaped(static_cast<unsigned char>(text[i]), out);
+      ++i;
+      continue;
+    }
+    if (text[i] == '\'') {
+      // This closes whichever quotes are open and opens plain ones again.
+      out.put("'\\''");
+      escaping = false;
+      ++i;
+      continue;
+    }
+    if (escaping) out.put("''");
+    escaping = false;
+    // The printable run whole, up to the next quote or escape.
+    std::size_t end = i + n;
+    while (end < text.size() && text[end] != '\'') {
+      std::size_t next = printable_length(text.substr(end));
+      if (next == 0) break;
+      end += next;
+    }
+    out.put(text.substr(i, end - i));
+    i = end;
+  }
+  out.put("'");
+}
+
+void quote_dashed(std::string_view name, text_out& out) {
+  quote_after("--", name, out);
 }
 
 }  // namespace
@@ -142,7 +181,7 @@ command parse_command_line(int argc, const char* const* argv,
 #ifdef _WIN32
     // As Windows' own commands take it.
     if (!options_ended && argument == "/?")
-      return {command_action::show_help, {}};
+      return {command_action::show_help, misuse_kind::none, {}};
 #endif
     if (options_ended || argument == "-" || !argument.starts_with("-")) {
       if (!operand) operand = argument;
@@ -156,54 +195,50 @@ command parse_command_line(int argc, const char* const* argv,
       return read_long_option(argument.substr(2), options);
     // Short options are letters after one dash; the program has none, and
     // the first letter is the one at fault.
-    return misuse({"invalid option -- ", quote(argument.substr(1, 1))});
+    return misuse(misuse_kind::short_option, argument.substr(1, 1));
   }
-  if (operand) return misuse({"extra operand ", quote(*operand)});
+  if (operand) return misuse(misuse_kind::extra_operand, *operand);
   return {};
 }
 
-std::string quote(std::string_view text) {
-  bool escapes = false;
-  bool single_quote = false;
-  bool plain_in_double_quotes = true;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = printable_length(text.substr(i));
-    if (n == 0) {
-      escapes = true;
-      break;
+void write_complaint(const command& misuse, text_out& out,
+                     std::span<const long_option> options) {
+  switch (misuse.misuse) {
+    case misuse_kind::none:
+      return;
+    case misuse_kind::unrecognized_option:
+      out.put("unrecognized option ");
+      quote_dashed(misuse.named, out);
+      return;
+    case misuse_kind::ambiguous_option: {
+      out.put("option ");
+      quote_dashed(misuse.named, out);
+      out.put(" is ambiguous; possibilities:");
+      std::string_view name = misuse.named.substr(0, misuse.named.find('='));
+      for (const long_option& option : options) {
+        if (!option.name.starts_with(name)) continue;
+        out.put(" ");
+        quote_dashed(option.name, out);
+      }
+      return;
     }
-    single_quote = single_quote || text[i] == '\'';
-    plain_in_double_quotes =
-        plain_in_double_quotes && (n > 1 || same_in_double_quotes(text[i]));
-    i += n;
+    case misuse_kind::needless_value:
+      out.put("option ");
+      quote_dashed(misuse.named, out);
+      out.put(" doesn't allow an argument");
+      return;
+    case misuse_kind::short_option:
+      out.put("invalid option -- ");
+      quote(misuse.named, out);
+      return;
+    case misuse_kind::extra_operand:
+      out.put("extra operand ");
+      quote(misuse.named, out);
+      return;
   }
-  if (!escapes && single_quote && plain_in_double_quotes)
-    return joined({"\"", text, "\""});
-  std::string quoted = "'";
-  bool escaping = false;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = printable_length(text.substr(i));
-    if (n == 0) {
-      if (!escaping) quoted += "'$'";
-      escaping = true;
-      append_escaped(quoted, static_cast<unsigned char>(text[i]));
-      ++i;
-      continue;
-    }
-    if (text[i] == '\'') {
-      // This closes whichever quotes are open and opens plain ones again.
-      quoted += "'\\''";
-      escaping = false;
-    } else if (escaping) {
-      quoted += "''";
-      escaping = false;
-    }
-    if (text[i] != '\'') quoted.append(text.substr(i, n));
-    i += n;
-  }
-  quoted += '\'';
-  return quoted;
 }
+
+void quote(std::string_view text, text_out& out) { quote_after({}, text, out); }
 
 std::string_view help_text() {
   return "Usage: temperature-calculator [OPTION]\n"

@@ -1,7 +1,7 @@
 // temperature-calculator: averages daily temperatures entered at a console.
 
+#include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "command_line.h"
@@ -11,31 +11,57 @@
 
 namespace {
 
-// Writes a line to standard error; if that fails too, the exit status
-// still tells.
-void complain(std::string_view what) {
-  temperature::descriptor_sink err(temperature::standard_error);
-  std::string line = "temperature-calculator: ";
-  line.append(what);
-  line += '\n';
-  temperature::write_all(err, line);
-}
+// Gathers a message for standard error, to write it in one piece as long as
+// it fits: one write keeps its lines together when other programs write
+// there too.
+class message final : public temperature::text_out {
+ public:
+  message() { append("temperature-calculator: "); }
+  message(const message&) = delete;
+  message& operator=(const message&) = delete;
+  // Ends the line and writes the rest out; if that fails, the exit status
+  // still tells.
+  ~message() {
+    append("\n");
+    flush();
+  }
+
+  void put(std::string_view piece) override { append(piece); }
+
+ private:
+  void append(std::string_view piece) {
+    while (!piece.empty()) {
+      if (size_ == sizeof text_) flush();
+      std::size_t n = piece.copy(text_ + size_, sizeof text_ - size_);
+      size_ += n;
+      piece.remove_prefix(n);
+    }
+  }
+
+  void flush() {
+    temperature::descriptor_sink err(temperature::standard_error);
+    temperature::write_all(err, std::string_view(text_, size_));
+    size_ = 0;
+  }
+
+  char text_[4096];
+  std::size_t size_ = 0;
+};
 
 // Returns the exit status for how the streams fared, reporting a failure.
 int report(temperature::io_status status) {
   if (status.failed == temperature::io_stream::none) return 0;
-  std::string what = status.failed == temperature::io_stream::input
-                         ? "read error: "
-                         : "write error: ";
-  what += std::strerror(status.error);
-  complain(what);
+  message error;
+  error.put(status.failed == temperature::io_stream::input ? "read error: "
+                                                           : "write error: ");
+  error.put(std::strerror(status.error));
   return 1;
 }
 
 int report_misuse(const temperature::command& command) {
-  std::string lines = command.complaint;
-  lines += "\nTry 'temperature-calculator --help' for more information.";
-  complain(lines);
+  message error;
+  temperature::write_complaint(command, error);
+  error.put("\nTry 'temperature-calculator --help' for more information.");
   return 2;
 }
 
@@ -66,7 +92,8 @@ int main(int argc, char* argv[]) {
   // the file would grow for as long as the disk allows.
   if (temperature::is_unread_input(temperature::standard_input,
                                    temperature::standard_output)) {
-    complain("input file is output file");
+    message error;
+    error.put("input file is output file");
     return 1;
   }
   temperature::descriptor_source in(temperature::standard_input);

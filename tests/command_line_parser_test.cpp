@@ -36,13 +36,30 @@ std::string shown(const std::vector<std::string>& arguments) {
   return name;
 }
 
+// Collects a text written piece by piece.
+class collected final : public text_out {
+ public:
+  void put(std::string_view piece) override { text.append(piece); }
+  std::string text;
+};
+
 void expect_parsed(const std::vector<parse_case>& cases,
                    std::span<const long_option> options = program_options()) {
   for (const parse_case& c : cases) {
     command got = parse(c.arguments, options);
+    collected complaint;
+    write_complaint(got, complaint, options);
     EXPECT_EQ(got.action, c.expected) << shown(c.arguments);
-    EXPECT_EQ(got.complaint, c.complaint) << shown(c.arguments);
+    EXPECT_EQ(got.misuse == misuse_kind::none, c.expected != action::misuse)
+        << shown(c.arguments);
+    EXPECT_EQ(complaint.text, c.complaint) << shown(c.arguments);
   }
+}
+
+std::string quoted(std::string_view text) {
+  collected out;
+  quote(text, out);
+  return out.text;
 }
 
 TEST(command_line_parser, reads_options_and_operands_as_getopt_long_does) {
@@ -190,7 +207,7 @@ TEST(command_line_parser, quotes_as_coreutils_quotes_a_file_name) {
   };
   // clang-format on
   for (const quote_case& c : cases)
-    EXPECT_EQ(quote(c.text), c.quoted)
+    EXPECT_EQ(quoted(c.text), c.quoted)
         << "text: " << testing::PrintToString(std::string(c.text));
 }
 

@@ -88,6 +88,11 @@ std::vector<argument_case> argument_cases() {
       {{"\x1b[1mX"}, "", misuse("extra operand ''$'\\033''[1mX'"), 2},
       {{"a\nb"}, "", misuse("extra operand 'a'$'\\n''b'"), 2},
       {{"--\xff"}, "", misuse("unrecognized option '--'$'\\377'"), 2},
+      // Longer than the program writes to standard error at once.
+      {{"--" + std::string(5000, 'x')},
+       "",
+       misuse("unrecognized option '--" + std::string(5000, 'x') + "'"),
+       2},
       {{"readings.txt", "--colour"},
        "",
        misuse("unrecognized option '--colour'"),
