@@ -14,15 +14,28 @@ target_sources(temperature-calculator PRIVATE
 
 # The zip's text files, with CR LF line ends, so that any Notepad reads them
 # right and opens them with a double click. configure_file converts line
-# ends only when it substitutes, so CHANGELOG.md and LICENSE go through it
-# too; they hold no @NAME@ for it to replace.
+# ends only when it substitutes, so CHANGELOG.txt.in and LICENSE go through
+# it too; they hold no @NAME@ for it to replace.
 set(zip_texts ${PROJECT_BINARY_DIR}/windows-zip-texts)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
   ${zip_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
-configure_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/CHANGELOG.txt.in
   ${zip_texts}/CHANGELOG.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE
   ${zip_texts}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+
+# CHANGELOG.txt, written for Windows users apart from CHANGELOG.md, must
+# describe the release that CHANGELOG.md's newest entry names.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md newest_release LIMIT_COUNT 1
+  REGEX "^## [0-9.]+ \\([0-9-]+\\)$")
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/windows/CHANGELOG.txt.in
+  newest_windows_release LIMIT_COUNT 1 REGEX "^[0-9.]+ \\([0-9-]+\\)$")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+if(NOT "## ${newest_windows_release}" STREQUAL "${newest_release}")
+  message(FATAL_ERROR "packaging/windows/CHANGELOG.txt.in's newest release, "
+    "'${newest_windows_release}', is not CHANGELOG.md's: '${newest_release}'")
+endif()
 
 set(windows_zip_folder ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 set(windows_zip ${PROJECT_BINARY_DIR}/${windows_zip_folder}.zip)
@@ -61,9 +74,11 @@ add_test(NAME windows_console_sessions
     -P ${PROJECT_SOURCE_DIR}/tests/windows_sessions.cmake)
 
 # README.txt shows a session as the console does, the readings typed in:
-# it must be the example session.
+# it must be the example session. It and CHANGELOG.txt point to nothing
+# that the zip does not hold.
 add_test(NAME windows_readme_session
   COMMAND ${CMAKE_COMMAND} -Dreadme=${zip_texts}/README.txt
+    -Dchangelog=${zip_texts}/CHANGELOG.txt
     -P ${PROJECT_SOURCE_DIR}/tests/windows_readme_test.cmake)
 
 if(NOT DEFINED wine_env)

@@ -144,17 +144,23 @@ void console::write_number(std::int64_t value) {
   write(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
-bool console::flush() {
-  std::size_t done = 0;
-  while (done < out_size_ && write_error_ == 0) {
-    long n = out_.write(out_buf_ + done, out_size_ - done);
-    if (n > 0)
-      done += static_cast<std::size_t>(n);
-    else if (n == -EAGAIN)
-      write_error_ = out_.wait();
-    else
-      write_error_ = n < 0 ? static_cast<int>(-n) : EIO;
+int write_all(byte_sink& out, std::string_view text) {
+  while (!text.empty()) {
+    long n = out.write(text.data(), text.size());
+    if (n > 0) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n != -EAGAIN) return n < 0 ? static_cast<int>(-n) : EIO;
+    int error = out.wait();
+    if (error != 0) return error;
   }
+  return 0;
+}
+
+bool console::flush() {
+  if (write_error_ == 0)
+    write_error_ = write_all(out_, std::string_view(out_buf_, out_size_));
   out_size_ = 0;
   return write_error_ == 0;
 }

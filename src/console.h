@@ -49,6 +49,11 @@ class byte_sink {
   ~byte_sink() = default;
 };
 
+// Writes text whole to out, waiting whenever out takes nothing yet. Returns
+// 0, or the errno value of the write or wait that failed (EIO for a write
+// that took nothing), after which nothing more is written.
+int write_all(byte_sink& out, std::string_view text);
+
 enum class item_kind { number, not_number, end };
 
 // One whitespace-separated item of input. A number's value is exact within

@@ -28,8 +28,9 @@ is written to standard output.
       --help     display this help and exit
       --version  output version information and exit
 
-Exit status is 0 when the dialogue has ended, 1 if standard input or output
-failed, and 2 for an unknown option or an argument.
+Exit status is 0 when the dialogue has ended; 1 if standard input or output
+failed, or if standard output is the very file standard input reads ("input
+file is output file"); 2 for an unknown option or an argument.
 
 Full documentation: man temperature-calculator
 )";
@@ -69,9 +70,29 @@ std::vector<argument_case> argument_cases() {
       {{"readings.txt", "--help"}, help_text, "", 0},
       {{"--"}, std::string(example_output), "", 0},
       {{"--colour"}, "", misuse("unrecognized option '--colour'"), 2},
-      {{"--help=all"}, "", misuse("unrecognized option '--help=all'"), 2},
+      {{"--he"}, help_text, "", 0},
+      {{"--v"}, version_text, "", 0},
+      {{"--help=all"},
+       "",
+       misuse("option '--help' doesn't allow an argument"),
+       2},
+      {{"--vers=1"},
+       "",
+       misuse("option '--version' doesn't allow an argument"),
+       2},
       {{"-h"}, "", misuse("invalid option -- 'h'"), 2},
+      {{"-xyz"}, "", misuse("invalid option -- 'x'"), 2},
       {{"readings.txt"}, "", misuse("extra operand 'readings.txt'"), 2},
+      {{"a", "b"}, "", misuse("extra operand 'a'"), 2},
+      {{"/?"}, "", misuse("extra operand '/?'"), 2},
+      {{"\x1b[1mX"}, "", misuse("extra operand ''$'\\033''[1mX'"), 2},
+      {{"a\nb"}, "", misuse("extra operand 'a'$'\\n''b'"), 2},
+      {{"--\xff"}, "", misuse("unrecognized option '--'$'\\377'"), 2},
+      // Longer than the program writes to standard error at once.
+      {{"--" + std::string(5000, 'x')},
+       "",
+       misuse("unrecognized option '--" + std::string(5000, 'x') + "'"),
+       2},
       {{"readings.txt", "--colour"},
        "",
        misuse("unrecognized option '--colour'"),

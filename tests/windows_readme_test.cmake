@@ -1,9 +1,12 @@
 # The session in the Windows zip's README.txt, as a console shows it, must be
 # the example session: with each number typed after a prompt taken out, with
 # the line end its Enter gave, the rest is the example session's output, and
-# the numbers are its input.
+# the numbers are its input. Neither it nor CHANGELOG.txt may point to
+# what a person holding the zip cannot find there: a file of the source
+# code, the release archive, the web page, or an address.
 #
-#   cmake -Dreadme=<README.txt> -P windows_readme_test.cmake
+#   cmake -Dreadme=<README.txt> -Dchangelog=<CHANGELOG.txt>
+#         -P windows_readme_test.cmake
 
 file(READ ${readme} text)
 string(REPLACE "\r\n" "\n" text "${text}")
@@ -30,3 +33,12 @@ endif()
 if(NOT output STREQUAL expected_output)
   message(SEND_ERROR "${readme}'s session, without what is typed, is:\n${output}\nnot the example session's output:\n${expected_output}")
 endif()
+
+foreach(zip_text IN ITEMS ${readme} ${changelog})
+  file(READ ${zip_text} words)
+  string(REGEX MATCHALL "[A-Za-z0-9_.-]+\\.(md|tar|gz|html?|js|cpp)|[a-z]+://|www\\.|web page"
+    outside "${words}")
+  if(outside)
+    message(SEND_ERROR "${zip_text} points to what the zip does not hold: ${outside}")
+  endif()
+endforeach()

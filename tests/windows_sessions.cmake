@@ -115,11 +115,12 @@ then tell the average temperature of days 1 to K for each K asked, until a
 negative number. The numbers are read from standard input and the dialogue
 is written to standard output.
 
-      --help     display this help and exit
+  /?, --help     display this help and exit
       --version  output version information and exit
 
-Exit status is 0 when the dialogue has ended, 1 if standard input or output
-failed, and 2 for an unknown option or an argument.
+Exit status is 0 when the dialogue has ended; 1 if standard input or output
+failed, or if standard output is the very file standard input reads ("input
+file is output file"); 2 for an unknown option or an argument.
 
 Full documentation: README.txt, beside the program.
 ]=])
@@ -131,6 +132,19 @@ check_session(an_argument_is_refused "${example_input_crlf}" ""
   STATUS 2
   ERRORS "temperature-calculator: extra operand 'readings.txt'\nTry 'temperature-calculator --help' for more information.\n"
   COMMAND ${program} readings.txt)
+check_session(slash_question_mark_is_help "${example_input_crlf}" "${help_text}"
+  COMMAND ${program} /?)
+set(try_help "Try 'temperature-calculator --help' for more information.\n")
+check_session(an_abbreviation_takes_no_value "${example_input_crlf}" ""
+  STATUS 2
+  ERRORS "temperature-calculator: option '--help' doesn't allow an argument\n${try_help}"
+  COMMAND ${program} --he=all)
+# The escape sequence would turn the terminal's text bold.
+string(ASCII 27 escape)
+check_session(an_argument_is_quoted_whole "${example_input_crlf}" ""
+  STATUS 2
+  ERRORS "temperature-calculator: extra operand ''$'\\033''[1mX'\n${try_help}"
+  COMMAND ${program} "${escape}[1mX")
 
 # Standard output the very handle that reads the file (Wine's cmd will not
 # open a file for output that it has open for input): refused, and the file
@@ -152,4 +166,30 @@ else()
   message("input_file_is_output_file: exit status ${status}, standard error:\n"
     "${errors}\nand the file holds:\n${after}")
   message(SEND_ERROR "input_file_is_output_file: not refused")
+endif()
+
+# The same from a Unix shell, which hands Wine its own descriptors: Wine
+# cannot tell the file index of the handles it makes of them. Should the
+# program read its prompts back after all, the time and file size limits
+# stop it (sh counts the size in blocks of 512 bytes).
+if(run_with)
+  set(same_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/same-file-from-a-shell.txt)
+  file(WRITE ${same_file} "${example_input_crlf}")
+  file(READ ${same_file} before)
+  execute_process(COMMAND sh -c
+      "file=$1; shift; ulimit -f 2048 && exec timeout 60 \"$@\" < \"$file\" >> \"$file\""
+      sh ${same_file} ${run_with} ${program}
+    TIMEOUT 90 ERROR_VARIABLE errors RESULT_VARIABLE status)
+  file(READ ${same_file} after)
+  file(REMOVE ${same_file})
+  string(REPLACE "\r" "" errors "${errors}")
+  if(status STREQUAL "1" AND after STREQUAL before
+     AND errors STREQUAL "temperature-calculator: input file is output file\n")
+    message(STATUS "input_file_is_output_file_from_a_shell: as expected")
+  else()
+    string(LENGTH "${after}" size)
+    message("input_file_is_output_file_from_a_shell: exit status ${status}, "
+      "standard error:\n${errors}\nand the file holds ${size} bytes")
+    message(SEND_ERROR "input_file_is_output_file_from_a_shell: not refused")
+  endif()
 endif()

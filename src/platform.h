@@ -1,0 +1,81 @@
+// Standard input and output as the system hands them over: descriptors read
+// and written as the console's byte source and sink, and what the platform
+// can tell about them. src/platform_posix.cpp and src/platform_windows.cpp
+// each define all of it for their systems.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+
+#include "console.h"
+
+namespace temperature {
+
+// For the two platforms' files: runs a read or write again when a signal
+// interrupted it. Returns its count, or a negative errno value, -EAGAIN
+// however the system spells "try again".
+template <typename system_call>
+long retry_interrupted(system_call call) {
+  for (;;) {
+    auto n = call();
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return -EAGAIN;
+    if (errno != EINTR) return -errno;
+  }
+}
+
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
+
+// Input read from a descriptor. Whether it can give input back and whether a
+// read may wait are settled once, when it is made: a file can be set back
+// and never makes a read wait; a pipe, a terminal or a socket can't be set
+// back and may. On Windows a file is switched to binary mode here, and its
+// reads end at a Ctrl-Z as text mode's do.
+class descriptor_source final : public byte_source {
+ public:
+  explicit descriptor_source(int fd);
+
+  // A read interrupted by a signal is made again; "try again", however the
+  // system spells it, is -EAGAIN.
+  long read(char* data, std::size_t size) override;
+  // Where the system offers no way to wait (Windows), returns EAGAIN, so
+  // that the read fails as it is.
+  int wait() override;
+  bool may_wait() const override { return may_wait_; }
+  void give_back(std::size_t count) override;
+
+ private:
+  int fd_;
+  bool can_give_back_;
+  bool may_wait_;
+};
+
+// Output written to a descriptor, with the same retries and waits as
+// descriptor_source.
+class descriptor_sink final : public byte_sink {
+ public:
+  explicit descriptor_sink(int fd) : fd_(fd) {}
+
+  long write(const char* data, std::size_t size) override;
+  int wait() override;
+
+ private:
+  int fd_;
+};
+
+// Returns whether out_fd is the very file that in_fd reads, with some of it
+// still to read, so that what is written would be read back. Neither
+// descriptor is read, written or moved. When the system cannot tell two
+// files apart at all, it answers no.
+bool is_unread_input(int in_fd, int out_fd);
+
+// On Windows, waits for Enter when the program is alone at a console that
+// shows its output, as when a double click in Explorer opened it, whose
+// window would otherwise close with the program and take the last answer
+// with it; returns at once otherwise, and whenever the console fails. Does
+// nothing elsewhere.
+void hold_own_console(int out_fd);
+
+}  // namespace temperature

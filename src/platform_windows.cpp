@@ -1,0 +1,163 @@
+// Standard input and output on Windows, through the C runtime's descriptors.
+
+#include <fcntl.h>
+#include <io.h>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "platform.h"
+
+namespace temperature {
+
+namespace {
+
+// The C runtime keeps standard input and output in text mode: a line feed is
+// written as CR LF, and Ctrl-Z ends the input. A file given as standard input
+// is read in binary mode instead, so that the bytes counted are the file's
+// own and what is left unused can be given back exactly; the number reader
+// takes a CR for a blank anyway, and read ends the input at a Ctrl-Z as
+// text mode does.
+constexpr char ctrl_z = 26;
+
+// The system's handle behind a C runtime descriptor.
+HANDLE os_handle(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+bool is_file(int fd) { return GetFileType(os_handle(fd)) == FILE_TYPE_DISK; }
+
+unsigned clamp_count(std::size_t size) {
+  return size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+}
+
+enum class identity { same, different, unknown };
+
+// Tells by a file's volume serial number and index, which set it apart from
+// every other file that is open. Wine cannot answer this for the handles it
+// makes from the descriptors a Unix shell passes on.
+identity by_file_index(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x{};
+  BY_HANDLE_FILE_INFORMATION y{};
+  if (GetFileInformationByHandle(a, &x) == 0 ||
+      GetFileInformationByHandle(b, &y) == 0)
+    return identity::unknown;
+  bool same = x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+              x.nFileIndexHigh == y.nFileIndexHigh &&
+              x.nFileIndexLow == y.nFileIndexLow;
+  return same ? identity::same : identity::different;
+}
+
+// The 128-bit file id, which Wine does give for those handles, and Windows
+// from Windows 8 and Server 2012 on.
+identity by_file_id(HANDLE a, HANDLE b) {
+  FILE_ID_INFO x{};
+  FILE_ID_INFO y{};
+  if (GetFileInformationByHandleEx(a, FileIdInfo, &x, sizeof x) == 0 ||
+      GetFileInformationByHandleEx(b, FileIdInfo, &y, sizeof y) == 0)
+    return identity::unknown;
+  bool same = x.VolumeSerialNumber == y.VolumeSerialNumber &&
+              std::memcmp(&x.FileId, &y.FileId, sizeof x.FileId) == 0;
+  return same ? identity::same : identity::different;
+}
+
+// The path the file system resolves a handle to, links followed; empty if
+// it has none to give.
+std::wstring final_path(HANDLE file) {
+  DWORD size = GetFinalPathNameByHandleW(file, nullptr, 0, 0);
+  if (size == 0) return {};
+  std::wstring path(size, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, path.data(), size, 0);
+  if (length == 0 || length >= size) return {};
+  path.resize(length);
+  return path;
+}
+
+identity by_final_path(HANDLE a, HANDLE b) {
+  std::wstring x = final_path(a);
+  std::wstring y = final_path(b);
+  if (x.empty() || y.empty()) return identity::unknown;
+  return x == y ? identity::same : identity::different;
+}
+
+}  // namespace
+
+descriptor_source::descriptor_source(int fd)
+    : fd_(fd),
+      can_give_back_(is_file(fd) && _setmode(fd, _O_BINARY) != -1),
+      may_wait_(!is_file(fd)) {}
+
+long descriptor_source::read(char* data, std::size_t size) {
+  unsigned count = clamp_count(size);
+  long n = retry_interrupted([&] { return _read(fd_, data, count); });
+  if (!can_give_back_ || n <= 0) return n;
+  const void* end = std::memchr(data, ctrl_z, static_cast<std::size_t>(n));
+  if (end == nullptr) return n;
+  // The file is left at the Ctrl-Z, which ends the input for the next
+  // reader too.
+  long kept = static_cast<const char*>(end) - data;
+  _lseeki64(fd_, kept - n, SEEK_CUR);
+  return kept;
+}
+
+// The C runtime's descriptors block, and it offers nothing to wait on, so a
+// "try again" is reported as the failure it is there.
+int descriptor_source::wait() { return EAGAIN; }
+
+void descriptor_source::give_back(std::size_t count) {
+  if (can_give_back_) _lseeki64(fd_, -static_cast<__int64>(count), SEEK_CUR);
+}
+
+long descriptor_sink::write(const char* data, std::size_t size) {
+  unsigned count = clamp_count(size);
+  return retry_interrupted([&] { return _write(fd_, data, count); });
+}
+
+int descriptor_sink::wait() { return EAGAIN; }
+
+bool is_unread_input(int in_fd, int out_fd) {
+  if (!is_file(in_fd) || !is_file(out_fd)) return false;
+  HANDLE in = os_handle(in_fd);
+  HANDLE out = os_handle(out_fd);
+  identity found = by_file_index(in, out);
+  if (found == identity::unknown) found = by_file_id(in, out);
+  if (found == identity::unknown) found = by_final_path(in, out);
+  // A file system that keeps neither ids nor names is left to run: refusing
+  // there would refuse two files of the same size as well.
+  if (found != identity::same) return false;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(in, &size) == 0) return false;
+  __int64 at = _lseeki64(in_fd, 0, SEEK_CUR);
+  return at >= 0 && at < size.QuadPart;
+}
+
+void hold_own_console(int out_fd) {
+  DWORD process_ids[2];
+  if (GetConsoleProcessList(process_ids, 2) != 1) return;
+  DWORD mode = 0;
+  if (GetConsoleMode(os_handle(out_fd), &mode) == 0) return;
+  HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  // Keys typed before the prompt shows must not close the window; if they
+  // cannot be dropped, they may.
+  FlushConsoleInputBuffer(console);
+  descriptor_sink out(out_fd);
+  if (write_all(out, "\nPress Enter to close this window.") == 0) {
+    char line[64];
+    DWORD n = 0;
+    while (ReadConsoleA(console, line, sizeof line, &n, nullptr) != 0 &&
+           n > 0 && line[n - 1] != '\n') {
+    }
+  }
+  CloseHandle(console);
+}
+
+}  // namespace temperature
