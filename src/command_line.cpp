@@ -17,10 +17,28 @@ command misuse(misuse_kind kind, std::string_view named) {
   return {command_action::misuse, kind, named};
 }
 
+// The pieces of an argument are cut here rather than by substr, whose check
+// of its position throws, a call into the C++ runtime that the program
+// otherwise needs nothing of. Every caller keeps at and count within text.
+std::string_view piece(std::string_view text, std::size_t at,
+                       std::size_t count) {
+  return {text.data() + at, count};
+}
+
+std::string_view rest(std::string_view text, std::size_t at) {
+  return piece(text, at, text.size() - at);
+}
+
+// An option's name without the "=value" that may follow it.
+std::string_view name_of(std::string_view option) {
+  std::size_t end = option.find('=');
+  return end == std::string_view::npos ? option : piece(option, 0, end);
+}
+
 // Reads the long option spelt text, without its two dashes.
 command read_long_option(std::string_view text,
                          std::span<const long_option> options) {
-  std::string_view name = text.substr(0, text.find('='));
+  std::string_view name = name_of(text);
   bool has_value = name.size() < text.size();
   const long_option* found = nullptr;
   int prefixed = 0;
@@ -113,7 +131,7 @@ void quote_after(std::string_view prefix, std::string_view text,
   bool single_quote = false;
   bool plain_in_double_quotes = true;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = printable_length(text.substr(i));
+    std::size_t n = printable_length(rest(text, i));
     if (n == 0) {
       escapes = true;
       break;
@@ -134,7 +152,7 @@ void quote_after(std::string_view prefix, std::string_view text,
   out.put(prefix);
   bool escaping = false;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = printable_length(text.substr(i));
+    std::size_t n = printable_length(rest(text, i));
     if (n == 0) {
       if (!escaping) out.put("'$'");
       escaping = true;
@@ -154,11 +172,11 @@ void quote_after(std::string_view prefix, std::string_view text,
     // The printable run whole, up to the next quote or escape.
     std::size_t end = i + n;
     while (end < text.size() && text[end] != '\'') {
-      std::size_t next = printable_length(text.substr(end));
+      std::size_t next = printable_length(rest(text, end));
       if (next == 0) break;
       end += next;
     }
-    out.put(text.substr(i, end - i));
+    out.put(piece(text, i, end - i));
     i = end;
   }
   out.put("'");
@@ -192,10 +210,10 @@ command parse_command_line(int argc, const char* const* argv,
       continue;
     }
     if (argument.starts_with("--"))
-      return read_long_option(argument.substr(2), options);
+      return read_long_option(rest(argument, 2), options);
     // Short options are letters after one dash; the program has none, and
     // the first letter is the one at fault.
-    return misuse(misuse_kind::short_option, argument.substr(1, 1));
+    return misuse(misuse_kind::short_option, piece(argument, 1, 1));
   }
   if (operand) return misuse(misuse_kind::extra_operand, *operand);
   return {};
@@ -214,7 +232,7 @@ void write_complaint(const command& misuse, text_out& out,
       out.put("option ");
       quote_dashed(misuse.named, out);
       out.put(" is ambiguous; possibilities:");
-      std::string_view name = misuse.named.substr(0, misuse.named.find('='));
+      std::string_view name = name_of(misuse.named);
       for (const long_option& option : options) {
         if (!option.name.starts_with(name)) continue;
         out.put(" ");
