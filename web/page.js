@@ -13,6 +13,9 @@ Module.page = (() => {
   const again_button = element('again');
   const status = element('status');
   const log = element('transcript');
+  const announcements = element('announcements');
+  const help = element('field-help');
+  const help_during_dialogue = help.textContent;
   const encoder = new TextEncoder();
 
   // The session's transcript: its pieces, in order, and the text after its
@@ -59,6 +62,49 @@ Module.page = (() => {
     log.setAttribute('aria-busy', String(busy));
   }
 
+  // What a screen reader hears. The transcript is not a live region: a
+  // screen reader drops one of two changes that reach one region together,
+  // and would read the echo of each line again. Instead, all the program
+  // wrote between two waits for input is said once, as one new element of a
+  // live region of its own, when the program waits, or when the dialogue
+  // ends.
+  let unannounced = '';
+
+  function hear(text) {
+    unannounced += text;
+  }
+
+  function announce() {
+    if (unannounced === '') return;
+    // Only the newest element is ever said; the older ones go, but never in
+    // the same moment as a new one comes, so that neither change hides the
+    // other.
+    while (announcements.childElementCount > 1) announcements.firstElementChild.remove();
+    const said = document.createElement('div');
+    said.textContent = unannounced;
+    announcements.append(said);
+    unannounced = '';
+  }
+
+  // A screen reader stops speaking when the focus moves, and can drop what
+  // it was about to say: the focus leaves the field only once the farewell
+  // has had time to be said, at about 12 characters a second.
+  function after_farewell_said(then) {
+    input_ended = true;
+    const time = Math.min(600 + 80 * unannounced.length, 10000);
+    announce();
+    setTimeout(() => {
+      help.textContent = 'The dialogue has ended: Start again begins a new session.';
+      then();
+    }, time);
+  }
+
+  function forget_what_was_said() {
+    unannounced = '';
+    announcements.replaceChildren();
+    help.textContent = help_during_dialogue;
+  }
+
   // Echoes text, as a terminal does as it is typed, and queues it for the
   // program.
   function enter(text) {
@@ -84,6 +130,7 @@ Module.page = (() => {
 
   async function read(data, size) {
     if (input.length === 0 && !input_ended) {
+      announce();
       set_busy(false);
       await new Promise((resolve) => { wake_reader = resolve; });
     } else {
@@ -104,20 +151,25 @@ Module.page = (() => {
   }
 
   function write(data, size) {
-    show(decoder.decode(HEAPU8.subarray(data, data + size), { stream: true }));
+    const text = decoder.decode(HEAPU8.subarray(data, data + size), { stream: true });
+    show(text);
+    hear(text);
   }
 
   function wait_for_new_session() {
-    entry.hidden = true;
-    end_button.hidden = true;
-    again_button.hidden = false;
-    again_button.focus();
-    set_busy(false);
+    after_farewell_said(() => {
+      entry.hidden = true;
+      end_button.hidden = true;
+      again_button.hidden = false;
+      again_button.focus();
+      set_busy(false);
+    });
     return new Promise((resolve) => { start_again = resolve; });
   }
 
   function new_session() {
     log.replaceChildren(prompt);
+    forget_what_was_said();
     prompt.textContent = '';
     status.textContent = '';
     pieces = [];
