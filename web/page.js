@@ -76,9 +76,8 @@ Module.page = (() => {
 
   function announce() {
     if (unannounced === '') return;
-    // Only the newest element is ever said; the older ones go, but never in
-    // the same moment as a new one comes, so that neither change hides the
-    // other.
+    // A screen reader says what is added, and not what goes: the elements
+    // already said go as the next one comes.
     while (announcements.childElementCount > 1) announcements.firstElementChild.remove();
     const said = document.createElement('div');
     said.textContent = unannounced;

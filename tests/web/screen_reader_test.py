@@ -249,7 +249,9 @@ def run_session(run, page, folder):
         prefs = folder / "orca-prefs"
         prefs.mkdir()
         orca_log = folder / "orca.log"
-        orca = processes.start("orca", ["orca", "-u", str(prefs), f"--debug-file={orca_log}"])
+        orca = processes.start(
+            "orca", [sys.executable, "-c", ORCA_ALONE, shutil.which("orca"), "-u", str(prefs), f"--debug-file={orca_log}"]
+        )
         time.sleep(4)
         if orca.poll() is not None:
             raise RuntimeError(f"orca stopped at once: {(folder / 'orca.out').read_text(errors='replace')}")
@@ -283,6 +285,22 @@ def run_session(run, page, folder):
     finally:
         processes.stop_all()
     return read_speech(orca_log.read_text(errors="replace")), keys, finish
+
+
+# Orca's launcher refuses to start beside any other Orca of the same user,
+# though each run has a desktop of its own: this runs the launcher as it is,
+# but for that check, so that runs in parallel, and an Orca of this user
+# elsewhere, leave each other alone.
+ORCA_ALONE = """\
+import sys
+launcher = sys.argv.pop(1)
+code = compile(open(launcher).read(), launcher, "exec")
+scope = {"__name__": "orca_launcher", "__file__": launcher}
+exec(code, scope)
+scope["otherOrcas"] = lambda: []
+sys.argv[0] = launcher
+sys.exit(scope["main"]())
+"""
 
 
 # A fresh profile that asks nothing of any server and keeps the
