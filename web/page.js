@@ -70,12 +70,21 @@ Module.page = (() => {
   // ends.
   let unannounced = '';
 
+  // A screen reader takes a page in once it has loaded, and says nothing
+  // that a live region said before: the first prompt is said a moment after,
+  // once it has told of the page and the field.
+  let taken_in = false;
+  addEventListener('load', () => setTimeout(() => {
+    taken_in = true;
+    announce();
+  }, 1500), { once: true });
+
   function hear(text) {
     unannounced += text;
   }
 
   function announce() {
-    if (unannounced === '') return;
+    if (unannounced === '' || !taken_in) return;
     // A screen reader says what is added, and not what goes: the elements
     // already said go as the next one comes.
     while (announcements.childElementCount > 1) announcements.firstElementChild.remove();

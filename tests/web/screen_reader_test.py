@@ -270,7 +270,8 @@ def run_session(run, page, folder):
             60,
             "the page opening",
         )
-        # Orca reads the newly loaded page first.
+        opened = now()
+        # Orca reads the newly loaded page first, then the first prompt.
         time.sleep(6)
 
         keys = []
@@ -284,7 +285,7 @@ def run_session(run, page, folder):
         finish = now()
     finally:
         processes.stop_all()
-    return read_speech(orca_log.read_text(errors="replace")), keys, finish
+    return read_speech(orca_log.read_text(errors="replace")), opened, keys, finish
 
 
 # Orca's launcher refuses to start beside any other Orca of the same user,
@@ -325,10 +326,16 @@ user_pref("browser.sessionstore.resume_from_crash", false);
 """
 
 
-def judge(spoken, keys, finish):
-    """Returns, for each step, what Orca said after its key that it should
-    not have, as lines of text; an empty list if the run is right."""
+def judge(spoken, opened, keys, finish):
+    """Returns, for the page's opening and for each step, what Orca said
+    that it should not have, as lines of text; an empty list if the run is
+    right."""
     problems = []
+    # As the page opens, Orca tells of the browser's window, the page and
+    # the field, in words of its own; the first prompt must come last.
+    heard = [utterance for at, utterance, echo in spoken if opened <= at < keys[0][0] and not echo]
+    if heard.count(START.strip()) != 1 or heard[-1] != START.strip():
+        problems.append(f"as the page opened:\n  said   {heard!r}\n  wanted the first prompt, last and once")
     for index, (text, key, expected) in enumerate(STEPS):
         begin = keys[index][1]
         end = keys[index + 1][0] if index + 1 < len(keys) else finish
@@ -347,8 +354,8 @@ def judge(spoken, keys, finish):
 def one_run(run, page, keep):
     folder = pathlib.Path(tempfile.mkdtemp(prefix=f"screen-reader-{run}-"))
     try:
-        spoken, keys, finish = run_session(run, page, folder)
-        return judge(spoken, keys, finish), [f"{at:.3f} {text!r}" for at, text, _ in spoken]
+        spoken, opened, keys, finish = run_session(run, page, folder)
+        return judge(spoken, opened, keys, finish), [f"{at:.3f} {text!r}" for at, text, _ in spoken]
     finally:
         if keep:
             target = pathlib.Path(keep) / f"run-{run}"

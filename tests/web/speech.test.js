@@ -11,7 +11,7 @@ const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
 
 const { browser_names, launch } = require('./browsers.js');
-const { click, focused_id, open_page, paste, serve_page, type_keys, until_waiting } = require('./page_driver.js');
+const { click, focused_id, open_page, paste, serve_page, type_keys } = require('./page_driver.js');
 
 const start = `---=== VOK Temperature Calculator V2.0 ===---
 Please enter the number of days, between 3 and 10, inclusive: `;
@@ -53,6 +53,7 @@ Goodbye!
 // any other change to it, which a screen reader could say as well.
 function watch_announcements(page) {
   return page.evaluate(() => {
+    if (window.heard) return;
     window.heard = [];
     const region = document.getElementById('announcements');
     new MutationObserver((records) => {
@@ -74,6 +75,16 @@ function heard(page) {
   return page.evaluate(() => window.heard.splice(0));
 }
 
+// Opens the page, and waits until the first prompt is announced, which is a
+// moment after the page has loaded.
+async function open_and_hear_first_prompt(browser, url) {
+  const page = await open_page(browser, url);
+  await watch_announcements(page);
+  await page.waitForFunction(() => window.heard.length > 0, { timeout: 20000 });
+  assert.deepEqual((await heard(page)).map(({ text }) => text), [start], 'as the page opened');
+  return page;
+}
+
 describe('what a screen reader is given to say', { concurrency: true }, () => {
   for (const name of browser_names) {
     describe(name, { concurrency: 1 }, () => {
@@ -91,8 +102,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       });
 
       test('each Enter brings one announcement: all the program wrote since, and no echo', async () => {
-        const page = await open_page(browser, server.url);
-        await watch_announcements(page);
+        const page = await open_and_hear_first_prompt(browser, server.url);
         for (const [keys, announced] of typed_steps) {
           await type_keys(page, keys);
           const said = await heard(page);
@@ -102,10 +112,9 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       });
 
       test('the first prompt is announced, and again after Start again, with nothing left of the last session', async () => {
-        const page = await open_page(browser, server.url);
-        assert.equal(await page.$eval('#announcements', (region) => region.textContent), start);
+        const page = await open_and_hear_first_prompt(browser, server.url);
         await type_keys(page, '3\r6\r\x04');
-        await watch_announcements(page);
+        await heard(page);
         await click(page, '#again');
         assert.deepEqual((await heard(page)).map(({ text }) => text), [start]);
         assert.equal(await page.$eval('#announcements', (region) => region.textContent), start);
@@ -113,8 +122,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       });
 
       test('a paste is answered in one announcement, given when the program waits for more', async () => {
-        const page = await open_page(browser, server.url);
-        await watch_announcements(page);
+        const page = await open_and_hear_first_prompt(browser, server.url);
         await paste(page, '3\n6\n-3\n7\n-5\n9\n-4\n2\n1');
         // Lines typed ahead of their prompts take a line feed of their own.
         assert.deepEqual((await heard(page)).map(({ text }) => text), [`
@@ -148,10 +156,10 @@ ${query}
 Goodbye!
 `]],
         ]) {
-          const page = await open_page(browser, server.url);
+          const page = await open_and_hear_first_prompt(browser, server.url);
           await type_keys(page, keys);
           await page.type('#field', left);
-          await watch_announcements(page);
+          await heard(page);
           if (end_by === 'Ctrl-D') await type_keys(page, '\x04');
           else await click(page, end_by);
           assert.deepEqual((await heard(page)).map(({ text }) => text), announced, `${JSON.stringify(keys + left)} and ${end_by}`);
@@ -160,9 +168,9 @@ Goodbye!
       });
 
       test('the farewell is announced with the focus still in the field, which leaves it only after a while', async () => {
-        const page = await open_page(browser, server.url);
+        const page = await open_and_hear_first_prompt(browser, server.url);
         await type_keys(page, '3\r6\r-3\r7\r-5\r9\r-4\r');
-        await watch_announcements(page);
+        await heard(page);
         await page.evaluate(() => {
           document.getElementById('again').addEventListener('focus', () => { window.focused_at = performance.now(); });
         });
