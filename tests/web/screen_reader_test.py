@@ -249,8 +249,11 @@ def run_session(run, page, folder):
         prefs = folder / "orca-prefs"
         prefs.mkdir()
         orca_log = folder / "orca.log"
+        launcher = shutil.which("orca")
+        with open(launcher) as script:
+            interpreter = script.readline()[2:].split()
         orca = processes.start(
-            "orca", [sys.executable, "-c", ORCA_ALONE, shutil.which("orca"), "-u", str(prefs), f"--debug-file={orca_log}"]
+            "orca", [*interpreter, "-c", ORCA_ALONE, launcher, "-u", str(prefs), f"--debug-file={orca_log}"]
         )
         time.sleep(4)
         if orca.poll() is not None:
