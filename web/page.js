@@ -62,12 +62,12 @@ Module.page = (() => {
     log.setAttribute('aria-busy', String(busy));
   }
 
-  // What a screen reader hears. The transcript is not a live region: a
-  // screen reader drops one of two changes that reach one region together,
-  // and would read the echo of each line again. Instead, all the program
-  // wrote between two waits for input is said once, as one new element of a
-  // live region of its own, when the program waits, or when the dialogue
-  // ends.
+  // What a screen reader says. The transcript is not a live region: read
+  // from there, the echo of each line came again before the answer, and of
+  // two changes that reached it together one could be dropped. Instead, all
+  // the program wrote since it last waited for input is said once, as one
+  // new element of a live region of its own, when it waits again or when the
+  // dialogue ends.
   let unannounced = '';
 
   // A screen reader takes a page in once it has loaded, and says nothing
@@ -79,7 +79,7 @@ Module.page = (() => {
     announce();
   }, 1500), { once: true });
 
-  function hear(text) {
+  function note_for_speech(text) {
     unannounced += text;
   }
 
@@ -98,6 +98,7 @@ Module.page = (() => {
   // it was about to say: the focus leaves the field only once the farewell
   // has had time to be said, at about 12 characters a second.
   function after_farewell_said(then) {
+    // Until then the field stays, but takes no more input.
     input_ended = true;
     const time = Math.min(600 + 80 * unannounced.length, 10000);
     announce();
@@ -161,7 +162,7 @@ Module.page = (() => {
   function write(data, size) {
     const text = decoder.decode(HEAPU8.subarray(data, data + size), { stream: true });
     show(text);
-    hear(text);
+    note_for_speech(text);
   }
 
   function wait_for_new_session() {

@@ -15,10 +15,10 @@ takes the focus. A run that says anything else, in another order, or
 nothing, fails, and so does the test: Orca's timing varies from run to run,
 so every run is held to the same order.
 
-Every process is stopped however the run ends, and each run is cut short
-after 150 seconds. --keep leaves each run's logs in DIR/run-N; otherwise
-they go with the run's temporary folder, and a failing run's log is
-printed. Needs Debian's orca, speech-dispatcher, at-spi2-core, dbus-x11,
+Every process is stopped however the run ends, on SIGINT, SIGTERM or
+SIGHUP too, and a run that takes over 150 seconds is broken off and fails.
+--keep leaves each run's logs in DIR/run-N; otherwise they go with the
+run's temporary folder. What Orca said in a failing run is printed. Needs Debian's orca, speech-dispatcher, at-spi2-core, dbus-x11,
 xdotool, xvfb, x11-utils and firefox-esr. Runs as any user, root too.
 """
 
@@ -33,6 +33,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
@@ -119,16 +120,44 @@ def now():
     return seconds_of_day(datetime.datetime.now())
 
 
+# Set when the test is told to stop: every run then ends at once.
+STOPPING = threading.Event()
+EVERY_RUN = []
+
+
 class Processes:
-    """The processes of a run, each in a session of its own; stop() ends
-    them all, newest first."""
+    """The processes of a run, each in a session of its own; stop_all()
+    ends them all, newest first. A run ends, with an error, once past its
+    time limit or when the test is stopped."""
 
     def __init__(self, folder, env):
         self.folder = folder
         self.env = env
         self.running = []
+        self.deadline = time.monotonic() + RUN_LIMIT
+        EVERY_RUN.append(self)
+
+    def go_on(self):
+        if STOPPING.is_set():
+            raise RuntimeError("stopped")
+        if time.monotonic() > self.deadline:
+            raise RuntimeError(f"the run took over {RUN_LIMIT} s")
+
+    def pause(self, seconds):
+        self.go_on()
+        STOPPING.wait(seconds)
+        self.go_on()
+
+    def wait_until(self, check, limit, what):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            if check():
+                return
+            self.pause(0.2)
+        raise RuntimeError(f"{what} did not happen in {limit} s")
 
     def start(self, name, command, **options):
+        self.go_on()
         log = open(self.folder / f"{name}.out", "wb")
         process = subprocess.Popen(
             command,
@@ -164,16 +193,22 @@ class Processes:
     def stop_all(self):
         while self.running:
             name, process = self.running.pop()
+            # Orca writes its log in full as it stops.
             self.stop(name, process, 10 if name == "orca" else 3)
 
+    def kill_all(self):
+        for _, process in self.running:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
-def wait_until(check, limit, what):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        if check():
-            return
-        time.sleep(0.2)
-    raise RuntimeError(f"{what} did not happen in {limit} s")
+
+def stop_every_run(signal_number, _):
+    STOPPING.set()
+    for run in EVERY_RUN:
+        run.kill_all()
+    raise SystemExit(f"stopped by signal {signal_number}")
 
 
 def run_session(run, page, folder):
@@ -215,7 +250,7 @@ def run_session(run, page, folder):
         if not number:
             raise RuntimeError("Xvfb gave no display")
         env["DISPLAY"] = f":{number}"
-        wait_until(
+        processes.wait_until(
             lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0,
             10,
             "the display answering",
@@ -224,7 +259,7 @@ def run_session(run, page, folder):
             "dbus",
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={env['DBUS_SESSION_BUS_ADDRESS']}"],
         )
-        wait_until(lambda: (runtime / "bus").exists(), 10, "the session bus starting")
+        processes.wait_until(lambda: (runtime / "bus").exists(), 10, "the session bus starting")
         processes.start("at-spi-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         processes.start("at-spi-registry", ["/usr/libexec/at-spi2-registryd"])
 
@@ -244,7 +279,7 @@ def run_session(run, page, folder):
                 "-c", "unix_socket", "-S", f"{runtime}/speechd.sock",
             ],
         )
-        wait_until(lambda: (runtime / "speechd.sock").exists(), 10, "speech-dispatcher starting")
+        processes.wait_until(lambda: (runtime / "speechd.sock").exists(), 10, "speech-dispatcher starting")
 
         prefs = folder / "orca-prefs"
         prefs.mkdir()
@@ -255,7 +290,7 @@ def run_session(run, page, folder):
         orca = processes.start(
             "orca", [*interpreter, "-c", ORCA_ALONE, launcher, "-u", str(prefs), f"--debug-file={orca_log}"]
         )
-        time.sleep(4)
+        processes.pause(4)
         if orca.poll() is not None:
             raise RuntimeError(f"orca stopped at once: {(folder / 'orca.out').read_text(errors='replace')}")
 
@@ -266,7 +301,7 @@ def run_session(run, page, folder):
             "firefox",
             ["firefox-esr", "--no-remote", "--profile", str(profile), pathlib.Path(page).resolve().as_uri()],
         )
-        wait_until(
+        processes.wait_until(
             lambda: subprocess.run(
                 ["xdotool", "search", "--name", "temperature-calculator"], env=env, capture_output=True
             ).returncode == 0,
@@ -275,7 +310,7 @@ def run_session(run, page, folder):
         )
         opened = now()
         # Orca reads the newly loaded page first, then the first prompt.
-        time.sleep(6)
+        processes.pause(6)
 
         keys = []
         for text, key, _ in STEPS:
@@ -284,7 +319,7 @@ def run_session(run, page, folder):
                 subprocess.run(["xdotool", "type", "--delay", "150", "--", text], env=env, check=True, timeout=30)
             keys.append((start, now()))
             subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=10)
-            time.sleep(SETTLE)
+            processes.pause(SETTLE)
         finish = now()
     finally:
         processes.stop_all()
@@ -359,6 +394,8 @@ def one_run(run, page, keep):
     try:
         spoken, opened, keys, finish = run_session(run, page, folder)
         return judge(spoken, opened, keys, finish), [f"{at:.3f} {text!r}" for at, text, _ in spoken]
+    except (OSError, RuntimeError, subprocess.SubprocessError) as error:
+        return [f"the run broke off: {error}"], []
     finally:
         if keep:
             target = pathlib.Path(keep) / f"run-{run}"
@@ -376,11 +413,13 @@ def main():
     arguments = parser.parse_args()
     if not pathlib.Path(arguments.page).is_file():
         sys.exit(f"no page at {arguments.page}: build it with cmake --workflow --preset web")
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, stop_every_run)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
         runs = [pool.submit(one_run, run, arguments.page, arguments.keep) for run in range(1, arguments.runs + 1)]
         for run, future in enumerate(runs, start=1):
-            problems, spoken = future.result(timeout=RUN_LIMIT * arguments.runs)
+            problems, spoken = future.result()
             if problems:
                 failed += 1
                 print(f"run {run}: FAILED")
