@@ -6,20 +6,23 @@
 Each run starts, in a fresh home folder and on a display of its own, Xvfb,
 a D-Bus session, the accessibility bus, speech-dispatcher with its dummy
 voice only, Orca and Firefox ESR with the page (build/web/
-temperature-calculator.html by default). It types the sessions below with
-xdotool, stops Orca, and reads what Orca said from its debug log. Between
-each key that hands a line over and the next key, Orca must say what the
-program answered, whole and once, and then only what the table below
-allows: the echo of keys, and at the end of a dialogue the button that
-takes the focus. A run that says anything else, in another order, or
-nothing, fails, and so does the test: Orca's timing varies from run to run,
-so every run is held to the same order.
+temperature-calculator.html by default). It types the keys of STEPS with
+xdotool, stops Orca, and reads what Orca said from its debug log, by the
+time of each utterance. As the page opens, the first prompt must be said
+last. Between each key that hands a line over and the next key, Orca must
+say exactly what STEPS lists: what the program answered, whole and once,
+and at the end of a dialogue and at Start again the control the focus
+moves to. The echo of keys and Orca's own mode changes are left aside. A
+run that says anything else, in another order, or nothing, fails, and so
+does the test: Orca's timing varies from run to run, so every run is held
+to the same order. --jobs runs that many at once (default 1, of 3 runs).
 
 Every process is stopped however the run ends, on SIGINT, SIGTERM or
 SIGHUP too, and a run that takes over 150 seconds is broken off and fails.
 --keep leaves each run's logs in DIR/run-N; otherwise they go with the
-run's temporary folder. What Orca said in a failing run is printed. Needs Debian's orca, speech-dispatcher, at-spi2-core, dbus-x11,
-xdotool, xvfb, x11-utils and firefox-esr. Runs as any user, root too.
+run's temporary folder. What Orca said in a failing run is printed. Needs
+Debian's orca, speech-dispatcher, at-spi2-core, xvfb, x11-utils, xdotool
+and firefox-esr. Runs as any user, root too.
 """
 
 import argparse
@@ -112,12 +115,13 @@ def read_speech(log):
     return spoken
 
 
-def seconds_of_day(moment):
-    return moment.hour * 3600 + moment.minute * 60 + moment.second + moment.microsecond / 1e6
+# The seconds since the midnight before the test began, as Orca's log
+# counts them on the day.
+MIDNIGHT = datetime.datetime.combine(datetime.date.today(), datetime.time())
 
 
 def now():
-    return seconds_of_day(datetime.datetime.now())
+    return (datetime.datetime.now() - MIDNIGHT).total_seconds()
 
 
 # Set when the test is told to stop: every run then ends at once.
@@ -368,6 +372,8 @@ def judge(spoken, opened, keys, finish):
     """Returns, for the page's opening and for each step, what Orca said
     that it should not have, as lines of text; an empty list if the run is
     right."""
+    # Orca's log gives the time of day alone: a run may pass midnight.
+    spoken = [(at + 86400 if at < opened - 43200 else at, text, echo) for at, text, echo in spoken]
     problems = []
     # As the page opens, Orca tells of the browser's window, the page and
     # the field, in words of its own; the first prompt must come last.
