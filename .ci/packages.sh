@@ -94,6 +94,21 @@ packages_web() {
   need python3 python3
 }
 
+# .ci/screen-reader: Orca in Firefox on a display of its own, speaking
+# through speech-dispatcher's dummy voice, and xdotool to type.
+packages_screen_reader() {
+  need orca orca
+  need python3-pyatspi /usr/lib/python3/dist-packages/pyatspi/__init__.py
+  need speech-dispatcher /usr/lib/speech-dispatcher-modules/sd_dummy
+  need at-spi2-core /usr/libexec/at-spi-bus-launcher
+  need dbus-daemon dbus-daemon
+  need xvfb Xvfb
+  need x11-utils xdpyinfo
+  need xdotool xdotool
+  need firefox-esr firefox-esr
+  need python3 python3
+}
+
 need_packages() {
   local group
   for group in "$@"; do "packages_$group"; done

@@ -14,6 +14,9 @@ Module.page = (() => {
   const status = element('status');
   const log = element('transcript');
   const screen = element('screen');
+  const announcements = element('announcements');
+  const help = element('field-help');
+  const help_during_dialogue = help.textContent;
   const encoder = new TextEncoder();
 
   // The session's transcript: its pieces, in order, and the text after its
@@ -172,6 +175,58 @@ Module.page = (() => {
     log.setAttribute('aria-busy', String(busy));
   }
 
+  // What a screen reader says. The transcript is not a live region: read
+  // from there, the echo of each line came again before the answer, and of
+  // two changes that reached it together one could be dropped. Instead, all
+  // the program wrote since it last waited for input is said once, as one
+  // new element of a live region of its own, when it waits again or when the
+  // dialogue ends.
+  let unannounced = '';
+
+  // A screen reader takes a page in once it has loaded, and says nothing
+  // that a live region said before: the first prompt is said a moment after,
+  // once it has told of the page and the field.
+  let taken_in = false;
+  addEventListener('load', () => setTimeout(() => {
+    taken_in = true;
+    announce();
+  }, 1500), { once: true });
+
+  function note_for_speech(text) {
+    unannounced += text;
+  }
+
+  function announce() {
+    if (unannounced === '' || !taken_in) return;
+    // A screen reader says what is added, and not what goes: the elements
+    // already said go as the next one comes.
+    while (announcements.childElementCount > 1) announcements.firstElementChild.remove();
+    const said = document.createElement('div');
+    said.textContent = unannounced;
+    announcements.append(said);
+    unannounced = '';
+  }
+
+  // A screen reader stops speaking when the focus moves, and can drop what
+  // it was about to say: the focus leaves the field only once the farewell
+  // has had time to be said, at about 12 characters a second.
+  function after_farewell_said(then) {
+    // Until then the field stays, but takes no more input.
+    input_ended = true;
+    const time = Math.min(600 + 80 * unannounced.length, 10000);
+    announce();
+    setTimeout(() => {
+      help.textContent = 'The dialogue has ended: Start again begins a new session.';
+      then();
+    }, time);
+  }
+
+  function forget_what_was_said() {
+    unannounced = '';
+    announcements.replaceChildren();
+    help.textContent = help_during_dialogue;
+  }
+
   // Echoes text, as a terminal does as it is typed, and queues it for the
   // program.
   function enter(text) {
@@ -217,6 +272,7 @@ Module.page = (() => {
   async function read(data, size) {
     if (input.length === 0 && !input_ended) {
       draw();
+      announce();
       set_busy(false);
       await new Promise((resolve) => { wake_reader = resolve; });
       // What woke the program, a key or a paste, has had its task: the
@@ -242,21 +298,26 @@ Module.page = (() => {
   }
 
   function write(data, size) {
-    show(decoder.decode(HEAPU8.subarray(data, data + size), { stream: true }));
+    const text = decoder.decode(HEAPU8.subarray(data, data + size), { stream: true });
+    show(text);
+    note_for_speech(text);
   }
 
   function wait_for_new_session() {
     draw();
-    entry.hidden = true;
-    end_button.hidden = true;
-    again_button.hidden = false;
-    again_button.focus();
-    set_busy(false);
+    after_farewell_said(() => {
+      entry.hidden = true;
+      end_button.hidden = true;
+      again_button.hidden = false;
+      again_button.focus();
+      set_busy(false);
+    });
     return new Promise((resolve) => { start_again = resolve; });
   }
 
   function new_session() {
     finished_lines.replaceChildren();
+    forget_what_was_said();
     prompt.textContent = '';
     status.textContent = '';
     pieces = [];

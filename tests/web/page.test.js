@@ -222,7 +222,7 @@ Goodbye!
           await paste(page, `3\n6\n${'9'.repeat(300)}\n-3\n`);
           const { scroll, client, text } = await page.evaluate(() => {
             const range = document.createRange();
-            range.selectNodeContents(document.querySelector('[role="log"]'));
+            range.selectNodeContents(document.getElementById('transcript'));
             return {
               scroll: document.documentElement.scrollWidth,
               client: document.documentElement.clientWidth,

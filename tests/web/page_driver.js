@@ -40,12 +40,12 @@ async function open_page(browser, url, viewport = { width: 800, height: 600 }) {
 
 // Waits until the program waits for input, or the session has ended.
 async function until_waiting(page) {
-  await page.waitForSelector('[role="log"][aria-busy="false"]', { timeout: 20000 });
+  await page.waitForSelector('#transcript[aria-busy="false"]', { timeout: 20000 });
 }
 
-// What the page shows of the session: all of its live region's text.
+// What the page shows of the session: all of its transcript's text.
 function shown(page) {
-  return page.$eval('[role="log"]', (log) => log.textContent);
+  return page.$eval('#transcript', (log) => log.textContent);
 }
 
 function focused_id(page) {
