@@ -65,18 +65,21 @@ function answer_paste(text) {
     const tasks = [];
     const long_tasks = new PerformanceObserver((list) => tasks.push(...list.getEntries()));
     long_tasks.observe({ type: 'longtask' });
-    const again = document.getElementById('again');
+    // The finished lines' box; its last block ends with the farewell once
+    // it is drawn. (Start again is shown only later, once a screen reader
+    // has had time to say the farewell.)
+    const finished = document.getElementById('transcript').firstElementChild;
     const field = document.getElementById('field');
     const start = performance.now();
     new MutationObserver((changes, observer) => {
-      if (again.hidden) return;
+      if (!finished.lastElementChild?.textContent.endsWith('\nGoodbye!\n')) return;
       observer.disconnect();
       window.after_next_frame(() => {
         const end = performance.now();
         long_tasks.disconnect();
         resolve({ ms: end - start, longest_task_ms: Math.max(0, ...tasks.map((t) => t.duration)) });
       });
-    }).observe(again, { attributes: true });
+    }).observe(finished, { childList: true });
     const data = new DataTransfer();
     data.setData('text/plain', text);
     const paste = new ClipboardEvent('paste', { bubbles: true, cancelable: true });

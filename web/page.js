@@ -169,8 +169,8 @@ Module.page = (() => {
     }
   }
 
-  // The transcript is busy from the moment the program has input to work on
-  // until it waits for more, so that a screen reader tells its answer whole.
+  // The transcript is marked busy from the moment the program has input to
+  // work on until it waits for more, as it is being changed meanwhile.
   function set_busy(busy) {
     log.setAttribute('aria-busy', String(busy));
   }
