@@ -210,18 +210,22 @@ Module.page = (() => {
   // A screen reader stops speaking when the focus moves, and can drop what
   // it was about to say: the focus leaves the field only once the farewell
   // has had time to be said, at about 12 characters a second.
+  let farewell_timer = null;
+
   function after_farewell_said(then) {
     // Until then the field stays, but takes no more input.
     input_ended = true;
     const time = Math.min(600 + 80 * unannounced.length, 10000);
     announce();
-    setTimeout(() => {
+    farewell_timer = setTimeout(() => {
       help.textContent = 'The dialogue has ended: Start again begins a new session.';
       then();
     }, time);
   }
 
   function forget_what_was_said() {
+    // Start again may be pressed before the farewell's time is up.
+    clearTimeout(farewell_timer);
     unannounced = '';
     announcements.replaceChildren();
     help.textContent = help_during_dialogue;
@@ -305,10 +309,12 @@ Module.page = (() => {
 
   function wait_for_new_session() {
     draw();
+    // Start again is there at once for whoever sees it; the focus goes to
+    // it once the farewell has been said.
+    end_button.hidden = true;
+    again_button.hidden = false;
     after_farewell_said(() => {
       entry.hidden = true;
-      end_button.hidden = true;
-      again_button.hidden = false;
       again_button.focus();
       set_busy(false);
     });

@@ -295,6 +295,27 @@ Goodbye!
         await page.close();
       });
 
+      test('Start again is there once the farewell shows, and a session started at once is kept', async () => {
+        const page = await open_page(browser, server.url);
+        // Once the first prompt is said, the farewell alone is left to say at
+        // the end, which takes a screen reader about a second and a half.
+        await page.waitForSelector('#announcements > *', { timeout: 20000 });
+        await type_keys(page, readings_keys);
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyD');
+        await page.keyboard.up('Control');
+        // The focus moves to Start again only once a screen reader has had
+        // time to say the farewell; the button is there before that.
+        await page.waitForSelector('#again:not([hidden])', { timeout: 20000 });
+        assert.ok((await shown(page)).endsWith('enter a negative number to exit: \nGoodbye!\n'));
+        await click(page, '#again');
+        // Past that time: the new session must keep its field.
+        await new Promise((resolve) => setTimeout(resolve, 2000));
+        await type_keys(page, example_keys);
+        assert.equal(await shown(page), at_terminal(example_keys));
+        await page.close();
+      });
+
       test('Start again drops the input left over when the dialogue ended, however much', async () => {
         const page = await open_page(browser, server.url);
         // 20 KiB of answers after the farewell's -1, more than a read takes.
