@@ -17,6 +17,7 @@ Module.page = (() => {
   const announcements = element('announcements');
   const help = element('field-help');
   const help_during_dialogue = help.textContent;
+  const again_help = element('again-help').textContent;
   const encoder = new TextEncoder();
 
   // The session's transcript: its pieces, in order, and the text after its
@@ -218,7 +219,7 @@ Module.page = (() => {
     const time = Math.min(600 + 80 * unannounced.length, 10000);
     announce();
     farewell_timer = setTimeout(() => {
-      help.textContent = 'The dialogue has ended: Start again begins a new session.';
+      help.textContent = again_help;
       then();
     }, time);
   }

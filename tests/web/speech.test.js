@@ -201,7 +201,8 @@ Goodbye!
         assert.deepEqual(await name_and_help(), { name: 'Answer', help: help_during_dialogue });
         await type_keys(page, '\x04');
         assert.equal(await page.$eval('#field-help', (help) => help.textContent), help_after_dialogue);
-        assert.equal(await page.$eval('#again', (again) => again.getAttribute('aria-describedby')), 'field-help');
+        assert.equal(await page.$eval('#again', (again) => document.getElementById(again.getAttribute('aria-describedby')).textContent),
+          help_after_dialogue);
         await click(page, '#again');
         assert.deepEqual(await name_and_help(), { name: 'Answer', help: help_during_dialogue });
         await page.close();
