@@ -6,6 +6,9 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
+const { after, before } = require('node:test');
+
+const { launch } = require('./browsers.js');
 
 const source_dir = path.resolve(__dirname, '../..');
 const page_file = process.env.TEMPERATURE_PAGE ?? path.join(source_dir, 'build/web/temperature-calculator.html');
@@ -27,6 +30,23 @@ async function serve_page() {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.address().port}/temperature-calculator.html`;
   return { url, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+// For the suite of tests in the browser called name: starts the browser and
+// serves the page before the suite's first test, and stops both after its
+// last. The object returned holds them, as browser and server, meanwhile.
+function open_for_tests(name) {
+  const opened = {};
+  let close_browser;
+  before(async () => {
+    ({ browser: opened.browser, close: close_browser } = await launch(name));
+    opened.server = await serve_page();
+  });
+  after(async () => {
+    await close_browser?.();
+    await opened.server?.close();
+  });
+  return opened;
 }
 
 // Opens the page in a new tab and waits for the first prompt.
@@ -94,6 +114,6 @@ async function click(page, selector) {
 }
 
 module.exports = {
-  click, focused_id, open_page, page_file, page_url_on_disk, paste, serve_page, shown, source_dir, type_keys,
+  click, focused_id, open_for_tests, open_page, page_file, page_url_on_disk, paste, serve_page, shown, source_dir, type_keys,
   until_waiting,
 };

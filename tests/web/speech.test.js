@@ -8,10 +8,10 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
-const { browser_names, launch } = require('./browsers.js');
-const { click, focused_id, open_page, paste, serve_page, type_keys } = require('./page_driver.js');
+const { browser_names } = require('./browsers.js');
+const { click, focused_id, open_for_tests, open_page, paste, type_keys } = require('./page_driver.js');
 
 const start = `---=== VOK Temperature Calculator V2.0 ===---
 Please enter the number of days, between 3 and 10, inclusive: `;
@@ -88,21 +88,10 @@ async function open_and_hear_first_prompt(browser, url) {
 describe('what a screen reader is given to say', { concurrency: true }, () => {
   for (const name of browser_names) {
     describe(name, { concurrency: 1 }, () => {
-      let browser;
-      let server;
-      let close_browser;
-
-      before(async () => {
-        ({ browser, close: close_browser } = await launch(name));
-        server = await serve_page();
-      });
-      after(async () => {
-        await close_browser?.();
-        await server?.close();
-      });
+      const opened = open_for_tests(name);
 
       test('each Enter brings one announcement: all the program wrote since, and no echo', async () => {
-        const page = await open_and_hear_first_prompt(browser, server.url);
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
         for (const [keys, announced] of typed_steps) {
           await type_keys(page, keys);
           const said = await heard(page);
@@ -112,7 +101,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       });
 
       test('the first prompt is announced, and again after Start again, with nothing left of the last session', async () => {
-        const page = await open_and_hear_first_prompt(browser, server.url);
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
         await type_keys(page, '3\r6\r\x04');
         await heard(page);
         await click(page, '#again');
@@ -122,7 +111,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       });
 
       test('a paste is answered in one announcement, given when the program waits for more', async () => {
-        const page = await open_and_hear_first_prompt(browser, server.url);
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
         await paste(page, '3\n6\n-3\n7\n-5\n9\n-4\n2\n1');
         // Lines typed ahead of their prompts take a line feed of their own.
         assert.deepEqual((await heard(page)).map(({ text }) => text), [`
@@ -156,7 +145,7 @@ ${query}
 Goodbye!
 `]],
         ]) {
-          const page = await open_and_hear_first_prompt(browser, server.url);
+          const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
           await type_keys(page, keys);
           await page.type('#field', left);
           await heard(page);
@@ -168,7 +157,7 @@ Goodbye!
       });
 
       test('the farewell is announced with the focus still in the field, which leaves it only after a while', async () => {
-        const page = await open_and_hear_first_prompt(browser, server.url);
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
         await type_keys(page, '3\r6\r-3\r7\r-5\r9\r-4\r');
         await heard(page);
         await page.evaluate(() => {
@@ -186,7 +175,7 @@ Goodbye!
       });
 
       test('the field keeps its short name, and the help line tells when the dialogue has ended', async () => {
-        const page = await open_page(browser, server.url);
+        const page = await open_page(opened.browser, opened.server.url);
         const name_and_help = () => page.evaluate(() => {
           const field = document.getElementById('field');
           const help = document.getElementById(field.getAttribute('aria-describedby'));
@@ -209,7 +198,7 @@ Goodbye!
       });
 
       test('the transcript is not live: only the announcements are', async () => {
-        const page = await open_page(browser, server.url);
+        const page = await open_page(opened.browser, opened.server.url);
         const live = await page.evaluate(() => {
           const roles = ['log', 'status', 'alert', 'marquee', 'timer'];
           const found = [];
