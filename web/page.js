@@ -429,6 +429,9 @@ Module.page = (() => {
     return event.code === 'KeyD' || event.key.toLowerCase() === 'd';
   }
 
+  // What keeps its own keys and clicks.
+  const controls = 'button, a, input, textarea, select, label';
+
   document.addEventListener('keydown', (event) => {
     if (entry.hidden) return;
     if (is_end_of_input_key(event)) {
@@ -443,14 +446,14 @@ Module.page = (() => {
     // the field rather than nowhere.
     const typing = event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey;
     const focused = document.activeElement;
-    if (typing && !(focused && focused.matches('input, button, a, textarea, select'))) field.focus();
+    if (typing && !(focused && focused.matches(controls))) field.focus();
   });
 
   // A click or tap anywhere gives the keys back to the field, but for one
   // that ends a selection, which the person means to copy, and one on a
   // control, which keeps its own.
   document.addEventListener('click', (event) => {
-    if (entry.hidden || event.target.closest('button, a, input, textarea, select, label')) return;
+    if (entry.hidden || event.target.closest(controls)) return;
     if (!getSelection().isCollapsed && getSelection().toString() !== '') return;
     field.focus({ preventScroll: true });
   });
