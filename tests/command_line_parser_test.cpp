@@ -143,6 +143,24 @@ TEST(command_line_parser, takes_slash_question_for_help_on_windows_alone) {
 #endif
 }
 
+// An alias counts only given whole, whatever it looks like, and asks for
+// what its own option does.
+TEST(command_line_parser, takes_an_alias_whole_for_its_own_option) {
+  constexpr long_option aliased[] = {
+      {"help", action::show_help, "/?"},
+      {"version", action::show_version, "-V"},
+  };
+  // clang-format off
+  expect_parsed({
+      {{"-V"}, action::show_version, ""},
+      {{"-V", "/?"}, action::show_version, ""},
+      {{"/?", "-V"}, action::show_help, ""},
+      {{"-Vx"}, action::misuse, "invalid option -- 'V'"},
+      {{"--", "-V"}, action::misuse, "extra operand '-V'"},
+  }, aliased);
+  // clang-format on
+}
+
 // With options that begin alike, a prefix of more than one is refused,
 // unless it is one of them whole.
 TEST(command_line_parser, refuses_a_prefix_of_more_than_one_option) {

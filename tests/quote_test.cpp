@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_out.h"
 
@@ -27,11 +28,14 @@ struct quote_case {
   std::string_view quoted;
 };
 
+// Each text is quoted from a buffer of its very size, so that a read past
+// its end is seen by AddressSanitizer.
 void expect_quoted(std::span<const quote_case> cases,
                    void (*quote_text)(std::string_view, text_out&)) {
   for (const quote_case& c : cases) {
+    std::vector<char> text(c.text.begin(), c.text.end());
     collected out;
-    quote_text(c.text, out);
+    quote_text(std::string_view(text.data(), text.size()), out);
     EXPECT_EQ(out.text, c.quoted)
         << "text: " << testing::PrintToString(std::string(c.text));
   }
@@ -43,6 +47,7 @@ TEST(quote, quotes_as_coreutils_quotes_a_file_name) {
   const quote_case cases[] = {
       {""sv,                   R"('')"sv},
       {"readings.txt"sv,       R"('readings.txt')"sv},
+      {"~/readings.txt"sv,     R"('~/readings.txt')"sv},
       {"a b"sv,                R"('a b')"sv},
       {"$HOME `x` \\ \"!*"sv,  R"('$HOME `x` \ "!*')"sv},
       {"it's"sv,               R"("it's")"sv},
