@@ -22,14 +22,20 @@ endif()
 set(web_node_launcher ${CMAKE_COMMAND} -E env NODE_PATH=${TEMPERATURE_NODE_PATH})
 
 set(web_shell ${PROJECT_BINARY_DIR}/web/page.html)
-set(web_script ${PROJECT_SOURCE_DIR}/web/page.js)
+# The page's script, a file for each of its concerns, in the order it runs:
+# each one after those whose parts it uses.
+set(web_scripts
+  ${PROJECT_SOURCE_DIR}/web/transcript_view.js
+  ${PROJECT_SOURCE_DIR}/web/speech.js
+  ${PROJECT_SOURCE_DIR}/web/history.js
+  ${PROJECT_SOURCE_DIR}/web/session.js)
 configure_file(web/page.html ${web_shell} @ONLY)
 
 add_executable(web_page src/web_page.cpp)
 set_target_properties(web_page PROPERTIES
   OUTPUT_NAME ${PROJECT_NAME}
   SUFFIX .html
-  LINK_DEPENDS "${web_shell};${web_script}")
+  LINK_DEPENDS "${web_shell};${web_scripts}")
 target_link_libraries(web_page PRIVATE temperature_dialogue temperature_flags)
 # ASYNCIFY lets a read wait for the person without blocking the page.
 # SINGLE_FILE embeds the WebAssembly in the page, and compiling it at once
@@ -43,8 +49,10 @@ target_link_options(web_page PRIVATE
   -sFILESYSTEM=0
   -sMINIFY_HTML=0
   # Quoted, so that a folder's name may hold a space.
-  "SHELL:--shell-file \"${web_shell}\""
-  "SHELL:--pre-js \"${web_script}\"")
+  "SHELL:--shell-file \"${web_shell}\"")
+foreach(script ${web_scripts})
+  target_link_options(web_page PRIVATE "SHELL:--pre-js \"${script}\"")
+endforeach()
 # The page's policy runs its own script alone, named by its hash.
 add_custom_command(TARGET web_page POST_BUILD
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
