@@ -8,7 +8,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
+const { spawnSync: spawn_sync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { describe, test } = require('node:test');
@@ -27,7 +27,7 @@ const example_keys = fs.readFileSync(path.join(source_dir, 'tests/example_sessio
 
 // What the native program shows at a terminal for these keys.
 function at_terminal(keys) {
-  const run = spawnSync('python3', [path.join(source_dir, 'tests/web/terminal_session.py'), program], {
+  const run = spawn_sync('python3', [path.join(source_dir, 'tests/web/terminal_session.py'), program], {
     input: Buffer.from(keys, 'latin1'), timeout: 30000, maxBuffer: 1 << 20,
   });
   assert.equal(run.status, 0, `terminal_session.py: ${run.stderr}`);
@@ -36,7 +36,7 @@ function at_terminal(keys) {
 
 // What the native program writes for this input from a pipe.
 function from_pipe(input) {
-  const run = spawnSync(program, { input, timeout: 30000, maxBuffer: 1 << 26 });
+  const run = spawn_sync(program, { input, timeout: 30000, maxBuffer: 1 << 26 });
   assert.equal(run.status, 0, `${program}: ${run.stderr}`);
   return run.stdout.toString('latin1');
 }
@@ -163,7 +163,7 @@ Goodbye!
         // Each block holds the room of its own lines before it is drawn, so
         // the page is about as tall, seen from the top, as from the bottom.
         const heights = await page.evaluate(async () => {
-          const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          const frames = () => new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); });
           const page_height = () => document.scrollingElement.scrollHeight;
           const at_bottom = page_height();
           scrollTo(0, 0);
@@ -179,8 +179,8 @@ Goodbye!
         const piped = from_pipe(`${pasted}-1\n`);
         const farewell = '\nGoodbye!\n';
         assert.ok(piped.startsWith(banner_and_first_prompt) && piped.endsWith(farewell));
-        const expected = banner_and_first_prompt + pasted
-          + piped.slice(banner_and_first_prompt.length, -farewell.length) + '-1\n' + farewell;
+        const answers = piped.slice(banner_and_first_prompt.length, -farewell.length);
+        const expected = `${banner_and_first_prompt}${pasted}${answers}-1\n${farewell}`;
         const transcript = await shown(page);
         assert.equal(transcript.split('The average temperature').length - 1, 6000);
         assert.ok(transcript === expected, 'the transcript is not the native program\'s answers with the paste echoed');
@@ -230,7 +230,7 @@ Goodbye!
         await page.evaluate(() => {
           window.taken = {};
           Object.defineProperty(navigator, 'clipboard', {
-            value: { writeText: async (text) => { window.taken.copied = text; } },
+            value: { writeText: (text) => { window.taken.copied = text; return Promise.resolve(); } },
           });
           URL.createObjectURL = (blob) => { window.taken.blob = blob; return 'blob:saved'; };
           HTMLAnchorElement.prototype.click = function save() { window.taken.name = this.download; };
@@ -299,7 +299,7 @@ Goodbye!
         assert.ok((await shown(page)).endsWith('enter a negative number to exit: \nGoodbye!\n'));
         await click(page, '#again');
         // Past that time: the new session must keep its field.
-        await new Promise((resolve) => setTimeout(resolve, 2000));
+        await new Promise((resolve) => { setTimeout(resolve, 2000); });
         await type_keys(page, example_keys);
         assert.equal(await shown(page), at_terminal(example_keys));
         await page.close();
@@ -475,7 +475,7 @@ Goodbye!
           }
           const beacon = new Image();
           beacon.src = `${origin}/image`;
-          await new Promise((resolve) => setTimeout(resolve, 500));
+          await new Promise((resolve) => { setTimeout(resolve, 500); });
           return { ran: window.ran, fetched };
         }, new URL(opened.server.url).origin);
         assert.deepEqual(outcome, { ran: [], fetched: 'refused' });
@@ -544,7 +544,7 @@ Goodbye!
         await page.evaluate(async () => {
           for (let i = 0; i < 3; ++i) {
             document.getElementById('field').scrollIntoView({ block: 'end' });
-            await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+            await new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); });
           }
         });
         await paste(page, '2\n');
