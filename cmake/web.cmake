@@ -53,14 +53,24 @@ target_link_options(web_page PRIVATE
 foreach(script ${web_scripts})
   target_link_options(web_page PRIVATE "SHELL:--pre-js \"${script}\"")
 endforeach()
-# The page's policy runs its own script alone, named by its hash.
+# The page's policy runs its own script alone, named by its hash. The step
+# runs under the node that emscripten's toolchain file finds for its own
+# tools; with an emulator of the user's, it finds none, and the same search
+# is made here. A page the step refuses is removed.
+if(NOT NODE_JS_EXECUTABLE)
+  find_program(NODE_JS_EXECUTABLE NAMES nodejs node REQUIRED)
+endif()
 add_custom_command(TARGET web_page POST_BUILD
-  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
+  COMMAND ${NODE_JS_EXECUTABLE}
     ${PROJECT_SOURCE_DIR}/cmake/web_policy.js $<TARGET_FILE:web_page>
   COMMENT "Naming the page's script in its policy"
   VERBATIM)
 set_property(TARGET web_page APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/cmake/web_policy.js)
+if(TEMPERATURE_TESTS)
+  add_test(NAME web_policy
+    COMMAND ${NODE_JS_EXECUTABLE} --test ${PROJECT_SOURCE_DIR}/tests/web/policy.test.js)
+endif()
 
 foreach(target web_page dialogue_tests)
   if(TARGET ${target})
