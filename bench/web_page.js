@@ -12,7 +12,7 @@
 // figures are also written to build/web/bench/results.json.
 'use strict';
 
-const { spawnSync } = require('node:child_process');
+const { spawnSync: spawn_sync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -26,7 +26,7 @@ const native_rounds = quick ? 3 : 30;
 const program = process.env.TEMPERATURE_PROGRAM ?? path.join(source_dir, 'build/release/temperature-calculator');
 const output_dir = path.join(source_dir, 'build/web/bench');
 
-const session = spawnSync('python3', [path.join(source_dir, 'bench/generate.py'), '10000'], { encoding: 'latin1' }).stdout;
+const session = spawn_sync('python3', [path.join(source_dir, 'bench/generate.py'), '10000'], { encoding: 'latin1' }).stdout;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -52,7 +52,7 @@ function watch_first_prompt() {
     new MutationObserver((changes, observer) => {
       if (document.getElementById('prompt')?.textContent === '') return;
       observer.disconnect();
-      after_next_frame(() => resolve(performance.now()));
+      window.after_next_frame(() => resolve(performance.now()));
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });
 }
@@ -90,7 +90,7 @@ function answer_paste(text) {
 
 function time_native() {
   const start = process.hrtime.bigint();
-  const run = spawnSync(program, { input: session, stdio: ['pipe', 'ignore', 'inherit'] });
+  const run = spawn_sync(program, { input: session, stdio: ['pipe', 'ignore', 'inherit'] });
   if (run.status !== 0) throw new Error(`${program} failed`);
   return Number(process.hrtime.bigint() - start) / 1e6;
 }

@@ -22,14 +22,20 @@ endif()
 set(web_node_launcher ${CMAKE_COMMAND} -E env NODE_PATH=${TEMPERATURE_NODE_PATH})
 
 set(web_shell ${PROJECT_BINARY_DIR}/web/page.html)
-set(web_script ${PROJECT_SOURCE_DIR}/web/page.js)
+# The page's script, a file for each of its concerns, in the order it runs:
+# each one after those whose parts it uses.
+set(web_scripts
+  ${PROJECT_SOURCE_DIR}/web/transcript_view.js
+  ${PROJECT_SOURCE_DIR}/web/speech.js
+  ${PROJECT_SOURCE_DIR}/web/history.js
+  ${PROJECT_SOURCE_DIR}/web/session.js)
 configure_file(web/page.html ${web_shell} @ONLY)
 
 add_executable(web_page src/web_page.cpp)
 set_target_properties(web_page PROPERTIES
   OUTPUT_NAME ${PROJECT_NAME}
   SUFFIX .html
-  LINK_DEPENDS "${web_shell};${web_script}")
+  LINK_DEPENDS "${web_shell};${web_scripts}")
 target_link_libraries(web_page PRIVATE temperature_dialogue temperature_flags)
 # ASYNCIFY lets a read wait for the person without blocking the page.
 # SINGLE_FILE embeds the WebAssembly in the page, and compiling it at once
@@ -43,16 +49,28 @@ target_link_options(web_page PRIVATE
   -sFILESYSTEM=0
   -sMINIFY_HTML=0
   # Quoted, so that a folder's name may hold a space.
-  "SHELL:--shell-file \"${web_shell}\""
-  "SHELL:--pre-js \"${web_script}\"")
-# The page's policy runs its own script alone, named by its hash.
+  "SHELL:--shell-file \"${web_shell}\"")
+foreach(script ${web_scripts})
+  target_link_options(web_page PRIVATE "SHELL:--pre-js \"${script}\"")
+endforeach()
+# The page's policy runs its own script alone, named by its hash. The step
+# runs under the node that emscripten's toolchain file finds for its own
+# tools; with an emulator of the user's, it finds none, and the same search
+# is made here. A page the step refuses is removed.
+if(NOT NODE_JS_EXECUTABLE)
+  find_program(NODE_JS_EXECUTABLE NAMES nodejs node REQUIRED)
+endif()
 add_custom_command(TARGET web_page POST_BUILD
-  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
+  COMMAND ${NODE_JS_EXECUTABLE}
     ${PROJECT_SOURCE_DIR}/cmake/web_policy.js $<TARGET_FILE:web_page>
   COMMENT "Naming the page's script in its policy"
   VERBATIM)
 set_property(TARGET web_page APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/cmake/web_policy.js)
+if(TEMPERATURE_TESTS)
+  add_test(NAME web_policy
+    COMMAND ${NODE_JS_EXECUTABLE} --test ${PROJECT_SOURCE_DIR}/tests/web/policy.test.js)
+endif()
 
 foreach(target web_page dialogue_tests)
   if(TARGET ${target})

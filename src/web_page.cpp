@@ -1,6 +1,6 @@
 // temperature-calculator in a web page: the dialogue, built to WebAssembly,
 // reads what the person enters in the page and writes to its transcript.
-// web/page.js holds the page's side of the three calls below.
+// web/session.js holds the page's side of the three calls below.
 
 #include <emscripten.h>
 

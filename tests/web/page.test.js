@@ -8,7 +8,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
+const { spawnSync: spawn_sync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { describe, test } = require('node:test');
@@ -27,7 +27,7 @@ const example_keys = fs.readFileSync(path.join(source_dir, 'tests/example_sessio
 
 // What the native program shows at a terminal for these keys.
 function at_terminal(keys) {
-  const run = spawnSync('python3', [path.join(source_dir, 'tests/web/terminal_session.py'), program], {
+  const run = spawn_sync('python3', [path.join(source_dir, 'tests/web/terminal_session.py'), program], {
     input: Buffer.from(keys, 'latin1'), timeout: 30000, maxBuffer: 1 << 20,
   });
   assert.equal(run.status, 0, `terminal_session.py: ${run.stderr}`);
@@ -36,7 +36,7 @@ function at_terminal(keys) {
 
 // What the native program writes for this input from a pipe.
 function from_pipe(input) {
-  const run = spawnSync(program, { input, timeout: 30000, maxBuffer: 1 << 26 });
+  const run = spawn_sync(program, { input, timeout: 30000, maxBuffer: 1 << 26 });
   assert.equal(run.status, 0, `${program}: ${run.stderr}`);
   return run.stdout.toString('latin1');
 }
@@ -160,10 +160,23 @@ Goodbye!
           }));
         }));
         assert.ok(field_in_view, 'the field, on the newest line, is out of view');
+        // The blocks not laid out hold about the room their lines take once
+        // they are: the finished lines' height as it stands, against their
+        // height with every block laid out.
+        const finished_height = await page.evaluate(() => {
+          const finished = document.getElementById('transcript').firstElementChild;
+          const estimated = finished.getBoundingClientRect().height;
+          for (const block of finished.children) block.style.contentVisibility = 'visible';
+          const laid_out = finished.getBoundingClientRect().height;
+          for (const block of finished.children) block.style.contentVisibility = '';
+          return { estimated, laid_out };
+        });
+        assert.ok(Math.abs(finished_height.estimated - finished_height.laid_out) <= 0.1 * finished_height.laid_out,
+          `the finished lines take ${finished_height.estimated} px, laid out ${finished_height.laid_out} px`);
         // Each block holds the room of its own lines before it is drawn, so
         // the page is about as tall, seen from the top, as from the bottom.
         const heights = await page.evaluate(async () => {
-          const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          const frames = () => new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); });
           const page_height = () => document.scrollingElement.scrollHeight;
           const at_bottom = page_height();
           scrollTo(0, 0);
@@ -179,8 +192,8 @@ Goodbye!
         const piped = from_pipe(`${pasted}-1\n`);
         const farewell = '\nGoodbye!\n';
         assert.ok(piped.startsWith(banner_and_first_prompt) && piped.endsWith(farewell));
-        const expected = banner_and_first_prompt + pasted
-          + piped.slice(banner_and_first_prompt.length, -farewell.length) + '-1\n' + farewell;
+        const answers = piped.slice(banner_and_first_prompt.length, -farewell.length);
+        const expected = `${banner_and_first_prompt}${pasted}${answers}-1\n${farewell}`;
         const transcript = await shown(page);
         assert.equal(transcript.split('The average temperature').length - 1, 6000);
         assert.ok(transcript === expected, 'the transcript is not the native program\'s answers with the paste echoed');
@@ -230,7 +243,7 @@ Goodbye!
         await page.evaluate(() => {
           window.taken = {};
           Object.defineProperty(navigator, 'clipboard', {
-            value: { writeText: async (text) => { window.taken.copied = text; } },
+            value: { writeText: (text) => { window.taken.copied = text; return Promise.resolve(); } },
           });
           URL.createObjectURL = (blob) => { window.taken.blob = blob; return 'blob:saved'; };
           HTMLAnchorElement.prototype.click = function save() { window.taken.name = this.download; };
@@ -299,7 +312,7 @@ Goodbye!
         assert.ok((await shown(page)).endsWith('enter a negative number to exit: \nGoodbye!\n'));
         await click(page, '#again');
         // Past that time: the new session must keep its field.
-        await new Promise((resolve) => setTimeout(resolve, 2000));
+        await new Promise((resolve) => { setTimeout(resolve, 2000); });
         await type_keys(page, example_keys);
         assert.equal(await shown(page), at_terminal(example_keys));
         await page.close();
@@ -315,6 +328,46 @@ Goodbye!
         assert.equal(await shown(page), banner_and_first_prompt);
         await type_keys(page, example_keys);
         assert.equal(await shown(page), at_terminal(example_keys));
+        await page.close();
+      });
+
+      // Two sessions' ends, and the farewell each has said: the longer it
+      // is, the longer the focus waits to leave the field, at about 12
+      // characters a second.
+      const farewells = [
+        { name: 'Ctrl-D at a low', keys: '\x04', farewell: '\nGoodbye!\n' },
+        { name: 'a low handed over by Ctrl-D, then Ctrl-D', keys: '-3\x04\x04', farewell: 'Day 2 - High: \nGoodbye!\n' },
+      ];
+
+      test('the live region holds the newest answer and the one before, and the focus waits for the farewell to be said', async (t) => {
+        const page = await open_page(opened.browser, opened.server.url);
+        // Once the first prompt is said, the page says each answer at once.
+        await page.waitForSelector('#announcements > *', { timeout: 20000 });
+        await page.evaluate(() => {
+          window.said = [];
+          new MutationObserver((changes) => {
+            for (const change of changes) {
+              for (const node of change.addedNodes) window.said.push({ text: node.textContent, at: performance.now() });
+            }
+          }).observe(document.getElementById('announcements'), { childList: true });
+          document.getElementById('again').addEventListener('focus', () => { window.focused_at = performance.now(); });
+        });
+        for (const c of farewells) {
+          await t.test(c.name, async () => {
+            await type_keys(page, '3\r6\r');
+            const region = await page.$$eval('#announcements > *', (said) => said.map((element) => element.textContent));
+            assert.deepEqual(region, ['\nDay 1 - High: ', 'Day 1 - Low: ']);
+            await type_keys(page, c.keys);
+            const { said, focused_at } = await page.evaluate(() => ({ said: window.said, focused_at: window.focused_at }));
+            const farewell = said.at(-1);
+            assert.equal(farewell.text, c.farewell);
+            // A timer fires no sooner than it is due; the farewell is noted a
+            // moment after its timer is set.
+            const due = 600 + 80 * c.farewell.length;
+            assert.ok(focused_at - farewell.at >= due - 20, `the focus left ${focused_at - farewell.at} ms after the farewell, before ${due} ms`);
+            await click(page, '#again');
+          });
+        }
         await page.close();
       });
 
@@ -373,12 +426,15 @@ Goodbye!
         await page.close();
       });
 
-      // Keys typed into the field after 3, 6 and -3 were entered, and what
-      // the field holds after each.
+      // Keys typed into the field after 3, 6 and -3 were entered (typed, or
+      // pasted as lines), and what the field holds after each.
       const recalls = [
         { name: 'Up goes back one entry at a time, and stops at the first', keys: ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp'], fields: ['-3', '6', '3', '3'] },
         { name: 'Down goes forward again, to the empty line', keys: ['ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowDown', 'ArrowDown'], fields: ['-3', '6', '-3', '', ''] },
         { name: 'the line being typed comes back below the newest entry', keys: ['7', 'ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowDown'], fields: ['7', '-3', '6', '-3', '7'] },
+        { name: 'an entry repeated at once is kept once', entered: '3\r6\r6\r', keys: ['ArrowUp', 'ArrowUp', 'ArrowUp'], fields: ['6', '3', '3'] },
+        { name: 'Shift with Up or Down selects, and leaves the field as it is', keys: ['7', 'Shift+ArrowUp', 'Shift+ArrowDown', 'ArrowUp'], fields: ['7', '7', '7', '-3'] },
+        { name: 'pasted lines are entries too', pasted: '3\n6\n-3\n', keys: ['ArrowUp', 'ArrowUp', 'ArrowUp'], fields: ['-3', '6', '3'] },
       ];
 
       test('Up and Down recall earlier entries, and Enter sends what the field holds', async (t) => {
@@ -387,10 +443,14 @@ Goodbye!
           await t.test(c.name, async () => {
             await page.reload();
             await until_waiting(page);
-            await type_keys(page, '3\r6\r-3\r');
+            if (c.pasted) await paste(page, c.pasted);
+            else await type_keys(page, c.entered ?? '3\r6\r-3\r');
             const fields = [];
             for (const key of c.keys) {
-              await page.keyboard.press(key);
+              const [modifier, pressed] = key.includes('+') ? key.split('+') : [null, key];
+              if (modifier) await page.keyboard.down(modifier);
+              await page.keyboard.press(pressed);
+              if (modifier) await page.keyboard.up(modifier);
               fields.push(await page.$eval('#field', (field) => field.value));
             }
             assert.deepEqual(fields, c.fields);
@@ -449,18 +509,32 @@ Goodbye!
         await page.close();
       });
 
-      test('the policy runs no script or handler put into the page, and lets it request nothing', async () => {
+      test('the policy runs no script or handler put into the page, parses no markup, and lets it request nothing', async () => {
         const page = await open_page(opened.browser, opened.server.url);
         opened.server.requests.length = 0;
         const outcome = await page.evaluate(async (origin) => {
           window.ran = [];
+          // Trusted types refuse code or markup given as a string at once,
+          // where the browser enforces them (both do); a script or handler
+          // let in all the same would not run, as the policy names the
+          // page's script alone.
+          const refused = [];
+          const attempt = (what, put) => {
+            try {
+              put();
+            } catch (error) {
+              refused.push(`${what}: ${error.name}`);
+            }
+          };
           const image = document.createElement('img');
-          image.setAttribute('onerror', "window.ran.push('onerror')");
+          attempt('onerror', () => image.setAttribute('onerror', "window.ran.push('onerror')"));
           image.src = 'data:image/png;base64,broken';
           const button = document.createElement('button');
-          button.setAttribute('onclick', "window.ran.push('onclick')");
+          attempt('onclick', () => button.setAttribute('onclick', "window.ran.push('onclick')"));
           const script = document.createElement('script');
-          script.textContent = "window.ran.push('script')";
+          attempt('script', () => { script.textContent = "window.ran.push('script')"; });
+          const status = document.getElementById('status');
+          attempt('innerHTML', () => { status.innerHTML = '<b>parsed</b>'; });
           const link = document.createElement('a');
           link.href = "javascript:window.ran.push('javascript: URL')";
           document.body.append(image, button, script, link);
@@ -475,10 +549,15 @@ Goodbye!
           }
           const beacon = new Image();
           beacon.src = `${origin}/image`;
-          await new Promise((resolve) => setTimeout(resolve, 500));
-          return { ran: window.ran, fetched };
+          await new Promise((resolve) => { setTimeout(resolve, 500); });
+          return { ran: window.ran, refused, parsed: status.querySelector('b') !== null, fetched };
         }, new URL(opened.server.url).origin);
-        assert.deepEqual(outcome, { ran: [], fetched: 'refused' });
+        assert.deepEqual(outcome, {
+          ran: [],
+          refused: ['onerror: TypeError', 'onclick: TypeError', 'script: TypeError', 'innerHTML: TypeError'],
+          parsed: false,
+          fetched: 'refused',
+        });
         assert.deepEqual(opened.server.requests, []);
         await page.close();
       });
@@ -513,7 +592,7 @@ Goodbye!
         }));
       }
 
-      test('after each answer the field and the start of the newest prompt are in view, at 400% zoom and on a phone', async () => {
+      test('after each answer the field and the start of the newest prompt are in view, and Start again once the dialogue has ended, at 400% zoom and on a phone', async () => {
         for (const viewport of [{ width: 320, height: 200 }, { width: 360, height: 740 }]) {
           const page = await open_page(opened.browser, opened.server.url, viewport);
           await type_keys(page, readings_keys);
@@ -525,6 +604,18 @@ Goodbye!
             assert.ok(at.prompt_top >= 0, `the newest prompt starts above the view, ${seen}`);
             if (viewport.height > 200) assert.ok(at.answer_top >= 0, `the answer is above the view, ${seen}`);
           }
+          // Once the dialogue has ended, the view keeps Start again, where
+          // the focus is, as the screen narrows.
+          await type_keys(page, '-1\r');
+          await page.setViewport({ width: viewport.width - 20, height: viewport.height });
+          const again = await page.evaluate(() => new Promise((resolve) => {
+            requestAnimationFrame(() => requestAnimationFrame(() => {
+              const box = document.getElementById('again').getBoundingClientRect();
+              resolve({ top: box.top, bottom: box.bottom, height: innerHeight });
+            }));
+          }));
+          assert.ok(again.top >= 0 && again.bottom <= again.height,
+            `Start again is out of view at ${viewport.width - 20}x${viewport.height}: ${JSON.stringify(again)}`);
           await page.close();
         }
       });
@@ -544,13 +635,27 @@ Goodbye!
         await page.evaluate(async () => {
           for (let i = 0; i < 3; ++i) {
             document.getElementById('field').scrollIntoView({ block: 'end' });
-            await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+            await new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); });
           }
         });
         await paste(page, '2\n');
         const back = await where_newest(page);
         assert.ok(back.field_top >= 0 && back.field_bottom <= back.height, JSON.stringify(back));
         assert.ok(back.prompt_top >= 0, JSON.stringify(back));
+        // Scrolled up and pasted at once, before the browser has told of the
+        // scroll: the view stays put all the same.
+        await page.$eval('#field', (field, pasted) => {
+          scrollTo(0, 0);
+          const data = new DataTransfer();
+          data.setData('text/plain', pasted);
+          const event = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
+          Object.defineProperty(event, 'clipboardData', { value: data });
+          field.dispatchEvent(event);
+        }, '1\n');
+        await until_waiting(page);
+        const away_at_once = await where_newest(page);
+        assert.equal(away_at_once.scroll, 0);
+        assert.ok(away_at_once.field_top > away_at_once.height, JSON.stringify(away_at_once));
         await page.close();
       });
 

@@ -5,14 +5,14 @@
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const { pathToFileURL } = require('node:url');
+const { pathToFileURL: path_to_file_url } = require('node:url');
 const { after, before } = require('node:test');
 
 const { launch } = require('./browsers.js');
 
 const source_dir = path.resolve(__dirname, '../..');
 const page_file = process.env.TEMPERATURE_PAGE ?? path.join(source_dir, 'build/web/temperature-calculator.html');
-const page_url_on_disk = pathToFileURL(page_file).href;
+const page_url_on_disk = path_to_file_url(page_file).href;
 
 // Serves the page, and nothing else, on the loopback interface; requests
 // lists every path asked for.
@@ -27,9 +27,9 @@ async function serve_page() {
     }
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(page);
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => { server.listen(0, '127.0.0.1', resolve); });
   const url = `http://127.0.0.1:${server.address().port}/temperature-calculator.html`;
-  return { url, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+  return { url, requests, close: () => new Promise((resolve) => { server.close(resolve); }) };
 }
 
 // For the suite of tests in the browser called name: starts the browser and
@@ -49,6 +49,11 @@ function open_for_tests(name) {
   return opened;
 }
 
+// Waits until the program waits for input, or the session has ended.
+async function until_waiting(page) {
+  await page.waitForSelector('#transcript[aria-busy="false"]', { timeout: 20000 });
+}
+
 // Opens the page in a new tab and waits for the first prompt.
 async function open_page(browser, url, viewport = { width: 800, height: 600 }) {
   const page = await browser.newPage();
@@ -56,11 +61,6 @@ async function open_page(browser, url, viewport = { width: 800, height: 600 }) {
   await page.goto(url);
   await until_waiting(page);
   return page;
-}
-
-// Waits until the program waits for input, or the session has ended.
-async function until_waiting(page) {
-  await page.waitForSelector('#transcript[aria-busy="false"]', { timeout: 20000 });
 }
 
 // What the page shows of the session: all of its transcript's text.

@@ -1,0 +1,191 @@
+// The transcript as the page shows it: what the program wrote and what was
+// entered, in blocks of finished lines and the open line the field stands
+// on, the view kept at the newest line as a terminal's is, and the field as
+// wide as what it holds.
+'use strict';
+
+Module.transcript_view = (() => {
+  const transcript = document.getElementById('transcript');
+  const open_line = document.getElementById('prompt');
+  const screen = document.getElementById('screen');
+  const entry_form = document.getElementById('entry');
+  const field = document.getElementById('field');
+  const again_button = document.getElementById('again');
+
+  // Finished lines go in blocks, which the browser lays out only while they
+  // are near the view, at a cost for each block in every frame. The lines
+  // that may be in view go in small blocks, laid out quickly; those above
+  // them, which a long paste scrolls past unseen, in large ones. A block
+  // out of view takes the height its lines would, wrapped at the screen's
+  // width, so that the scroll bar tells the length of the session; once
+  // drawn, it keeps the height it had ('auto').
+  const lines_per_block = 32;
+  const lines_per_large_block = 512;
+  // The blocks stand in a box of their own before the open line: beside
+  // it, as the open line's neighbours, each one added would have the
+  // browser lay out all of them again.
+  const finished_lines = document.createElement('div');
+  transcript.insertBefore(finished_lines, open_line);
+  // The width of the screen in characters, for the wrapping of lines not
+  // yet drawn, and of one character in pixels, once measured.
+  let columns = 80;
+  let column_width = 0;
+
+  // The session's transcript: its pieces, in order, and the text after its
+  // last line feed, which is the open line's.
+  let pieces = [];
+  let open_text = '';
+
+  // What has been shown and not drawn yet. Text is drawn once per slice of
+  // the program's work rather than per write, as each draw costs a layout,
+  // and else in a task of its own: in a frame's callback it would make the
+  // frame long.
+  let undrawn = '';
+  let draw_scheduled = false;
+  const draw_turn = new MessageChannel();
+
+  // A terminal follows new output while its view is at the newest line, and
+  // leaves the view where it is while the person has scrolled away to read.
+  // Following, the view's bottom edge is kept at the field's, so that as
+  // much as fits of the output before it is in view too, also when blocks
+  // take their drawn height.
+  let following = true;
+
+  function rows_of(length) {
+    return Math.max(1, Math.ceil(length / columns));
+  }
+
+  // Takes text that ends in a line feed. The lines are found by their ends
+  // rather than split apart, which would make a string of each.
+  function line_blocks(text) {
+    const ends = [];
+    for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', end + 1)) ends.push(end);
+    const rows_of_line = (i) => rows_of(ends[i] - (i === 0 ? 0 : ends[i - 1] + 1));
+    // Four views' worth of rows from the end go in small blocks: browsers
+    // lay out blocks that are within a view or more of the view, too.
+    const rows_in_view = innerHeight / (1.4 * parseFloat(getComputedStyle(transcript).fontSize));
+    let small_from = ends.length;
+    for (let rows = 0; small_from > 0 && rows < 4 * rows_in_view;) rows += rows_of_line(--small_from);
+    const blocks = document.createDocumentFragment();
+    const add = (from, to) => {
+      let rows = 0;
+      for (let i = from; i < to; ++i) rows += rows_of_line(i);
+      const block = document.createElement('span');
+      block.className = 'lines';
+      block.style.containIntrinsicSize = `auto ${rows * 1.4}em`;
+      block.textContent = text.slice(from === 0 ? 0 : ends[from - 1] + 1, ends[to - 1] + 1);
+      blocks.append(block);
+    };
+    for (let first = 0; first < small_from; first += lines_per_large_block) {
+      add(first, Math.min(first + lines_per_large_block, small_from));
+    }
+    for (let first = small_from; first < ends.length; first += lines_per_block) {
+      add(first, Math.min(first + lines_per_block, ends.length));
+    }
+    return blocks;
+  }
+
+  // The newest line's control: the field during the dialogue, Start again
+  // once it has ended.
+  function newest() {
+    return entry_form.hidden ? again_button : field;
+  }
+
+  function in_view(box) {
+    return box.bottom > 0 && box.top < innerHeight;
+  }
+
+  function bring_newest_into_view() {
+    const box = newest().getBoundingClientRect();
+    if (box.height === 0) return;
+    // Room for the focus ring, which stands 4 pixels off the field.
+    const below = box.bottom + 6 - innerHeight;
+    if (below > 0 || box.top < 0) window.scrollBy(0, below);
+  }
+
+  // Draws what has been shown since the last draw.
+  function draw() {
+    draw_scheduled = false;
+    if (undrawn === '') return;
+    const text = undrawn;
+    undrawn = '';
+    // Whether the view follows is decided before the text moves the field:
+    // the person may have scrolled since the last frame.
+    following = in_view(newest().getBoundingClientRect());
+    const end = text.lastIndexOf('\n');
+    if (end < 0) {
+      open_text += text;
+    } else {
+      finished_lines.append(line_blocks(open_text + text.slice(0, end + 1)));
+      open_text = text.slice(end + 1);
+    }
+    open_line.textContent = open_text;
+    if (following) bring_newest_into_view();
+  }
+
+  // Adds text to the transcript, drawn in a task of its own unless draw()
+  // comes first.
+  function show(text) {
+    if (text === '') return;
+    pieces.push(text);
+    undrawn += text;
+    if (draw_scheduled) return;
+    draw_scheduled = true;
+    draw_turn.port2.postMessage(0);
+  }
+
+  // The whole transcript, drawn or not.
+  function full_text() {
+    return pieces.join('');
+  }
+
+  // Empties the transcript for a new session.
+  function reset() {
+    finished_lines.replaceChildren();
+    open_line.textContent = '';
+    pieces = [];
+    undrawn = '';
+    open_text = '';
+  }
+
+  // The transcript is marked busy from the moment the program has input to
+  // work on until it waits for more, as it is being changed meanwhile.
+  function set_busy(busy) {
+    transcript.setAttribute('aria-busy', String(busy));
+  }
+
+  // The field is as wide as what it holds, and no narrower than 16
+  // characters, up to the screen's width.
+  function fit_field() {
+    field.style.width = `${Math.max(16, [...field.value].length + 1)}ch`;
+  }
+
+  // Beside the transcript, not in it, where a screen reader would tell it.
+  function measure_columns() {
+    const probe = document.createElement('span');
+    probe.setAttribute('aria-hidden', 'true');
+    probe.textContent = '0'.repeat(100);
+    screen.append(probe);
+    column_width = probe.getBoundingClientRect().width / 100;
+    probe.remove();
+    if (column_width > 0) {
+      const style = getComputedStyle(screen);
+      const width = screen.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      columns = Math.max(1, Math.floor(width / column_width));
+    }
+  }
+
+  draw_turn.port1.onmessage = draw;
+  addEventListener('scroll', () => {
+    following = in_view(newest().getBoundingClientRect());
+  }, { passive: true });
+  new ResizeObserver((entries) => {
+    const width = entries[entries.length - 1].contentRect.width;
+    if (column_width > 0) columns = Math.max(1, Math.floor(width / column_width));
+    if (following) bring_newest_into_view();
+  }).observe(screen);
+  field.addEventListener('input', fit_field);
+  measure_columns();
+
+  return { show, draw, full_text, reset, set_busy, fit_field };
+})();
