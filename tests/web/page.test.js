@@ -15,7 +15,8 @@ const { describe, test } = require('node:test');
 
 const { browser_names, launch } = require('./browsers.js');
 const {
-  click, focused_id, open_for_tests, open_page, page_url_on_disk, paste, shown, source_dir, type_keys, until_waiting,
+  click, focused_id, let_time_pass, open_for_tests, open_page, page_url_on_disk, paste, set_clock, shown, source_dir, type_keys,
+  until_waiting,
 } = require('./page_driver.js');
 
 const program = process.env.TEMPERATURE_PROGRAM ?? path.join(source_dir, 'build/release/temperature-calculator');
@@ -80,9 +81,12 @@ describe('the page', { concurrency: true }, () => {
   for (const name of browser_names) {
     describe(name, { concurrency: 1 }, () => {
       const opened = open_for_tests(name);
+      // These tests have no screen reader to wait for: the page's timers
+      // that give one time are hurried.
+      const open_tab = (viewport, url = opened.server.url) => open_page(opened.browser, url, viewport, { clock: 'hurried' });
 
       test('each session typed key by key shows as the native program does at a terminal', async (t) => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         for (const session of typed_sessions) {
           await t.test(session.name, async () => {
             await page.reload();
@@ -98,7 +102,7 @@ describe('the page', { concurrency: true }, () => {
       });
 
       test('opened from disk, it runs the example session', async () => {
-        const page = await open_page(opened.browser, page_url_on_disk, { width: 520, height: 860 });
+        const page = await open_tab({ width: 520, height: 860 }, page_url_on_disk);
         await type_keys(page, example_keys);
         assert.equal(await shown(page), at_terminal(example_keys));
         // The README's picture of the page.
@@ -108,7 +112,7 @@ describe('the page', { concurrency: true }, () => {
       });
 
       test('a pasted session feeds every line in order and keeps the last one in the field', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         await paste(page, '3\n6\n-3\n7\r\n-5\n9\n-4\n2\n-1');
         assert.equal(await page.$eval('#field', (field) => field.value), '-1');
         await type_keys(page, '\r');
@@ -138,7 +142,7 @@ Goodbye!
       });
 
       test('Start again gives a fresh session that works', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         await type_keys(page, '3\r6\r\x04');
         await click(page, '#again');
         assert.equal(await shown(page), banner_and_first_prompt);
@@ -149,7 +153,7 @@ Goodbye!
       });
 
       test('10,000 pasted queries are all answered, the newest line in view, and the page still takes keys', async () => {
-        const page = await open_page(opened.browser, opened.server.url, { width: 800, height: 600 });
+        const page = await open_tab({ width: 800, height: 600 });
         const queries = Array.from({ length: 10000 }, (_, i) => `${[1, 2, 3, 0, 4][i % 5]}\n`).join('');
         const pasted = `${readings_keys.replaceAll('\r', '\n')}${queries}`;
         await paste(page, pasted);
@@ -189,6 +193,7 @@ Goodbye!
 
       test('the page makes no request but for itself', async () => {
         const page = await opened.browser.newPage();
+        await set_clock(page, 'hurried');
         const requested = [];
         opened.server.requests.length = 0;
         page.on('request', (request) => requested.push(request.url()));
@@ -205,7 +210,7 @@ Goodbye!
       test('long lines wrap and nothing scrolls sideways at 360 and 1280 pixels wide', async () => {
         fs.mkdirSync(screenshots, { recursive: true });
         for (const width of [360, 1280]) {
-          const page = await open_page(opened.browser, opened.server.url, { width, height: 640 });
+          const page = await open_tab({ width, height: 640 });
           // A reading of 300 digits, in view above the newest lines, has to
           // wrap. Lines out of view may not be laid out, and have no boxes.
           await paste(page, `3\n6\n${'9'.repeat(300)}\n-3\n`);
@@ -226,7 +231,7 @@ Goodbye!
       });
 
       test('the transcript is copied and saved as shown, its open line too', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         await page.evaluate(() => {
           window.taken = {};
           Object.defineProperty(navigator, 'clipboard', {
@@ -269,7 +274,7 @@ Goodbye!
       ];
 
       test('a paste into a partly typed line enters what was before the caret', async (t) => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         for (const c of pastes_into_typed_text) {
           await t.test(c.name, async () => {
             await page.reload();
@@ -285,10 +290,8 @@ Goodbye!
       });
 
       test('Start again is there once the farewell shows, and a session started at once is kept', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
-        // Once the first prompt is said, the farewell alone is left to say at
-        // the end, which takes a screen reader about a second and a half.
-        await page.waitForSelector('#announcements > *', { timeout: 20000 });
+        // The page's timers wait until the test lets their time pass.
+        const page = await open_page(opened.browser, opened.server.url, undefined, { clock: 'held' });
         await type_keys(page, readings_keys);
         await page.keyboard.down('Control');
         await page.keyboard.press('KeyD');
@@ -299,14 +302,14 @@ Goodbye!
         assert.ok((await shown(page)).endsWith('enter a negative number to exit: \nGoodbye!\n'));
         await click(page, '#again');
         // Past that time: the new session must keep its field.
-        await new Promise((resolve) => { setTimeout(resolve, 2000); });
+        await let_time_pass(page);
         await type_keys(page, example_keys);
         assert.equal(await shown(page), at_terminal(example_keys));
         await page.close();
       });
 
       test('Start again drops the input left over when the dialogue ended, however much', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         // 20 KiB of answers after the farewell's -1, more than a read takes.
         await paste(page, `${readings_keys.replaceAll('\r', '\n')}-1\n${'5\n'.repeat(10240)}`);
         await until_waiting(page);
@@ -328,7 +331,7 @@ Goodbye!
       ];
 
       test('Ctrl-D ends the input on any layout and wherever the focus is', async (t) => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         for (const c of end_of_input_keys) {
           await t.test(c.name, async () => {
             await page.reload();
@@ -349,7 +352,7 @@ Goodbye!
       });
 
       test('a click on the transcript gives the keys back to the field, but not one that selects text', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         await type_keys(page, '3\r6\r');
         await page.evaluate(() => document.activeElement.blur());
         await page.click('#transcript');
@@ -382,7 +385,7 @@ Goodbye!
       ];
 
       test('Up and Down recall earlier entries, and Enter sends what the field holds', async (t) => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         for (const c of recalls) {
           await t.test(c.name, async () => {
             await page.reload();
@@ -409,7 +412,7 @@ Goodbye!
       });
 
       test('the field grows with what is typed, up to the width of the screen', async () => {
-        const page = await open_page(opened.browser, opened.server.url, { width: 800, height: 600 });
+        const page = await open_tab({ width: 800, height: 600 });
         const measure = () => page.evaluate(() => {
           const field = document.getElementById('field');
           const screen = document.getElementById('screen');
@@ -441,7 +444,7 @@ Goodbye!
       });
 
       test('typed markup shows as the text typed, and makes no element', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         const markup = '<img src=x onerror="document.title=1"><script>document.title=2</script><b>3</b>';
         await type_keys(page, `${markup}\r\x04`);
         assert.equal(await shown(page), at_terminal(`${markup}\r\x04`));
@@ -450,6 +453,7 @@ Goodbye!
       });
 
       test('the policy runs no script or handler put into the page, and lets it request nothing', async () => {
+        // The page's own timer gives what was put in it time to run.
         const page = await open_page(opened.browser, opened.server.url);
         opened.server.requests.length = 0;
         const outcome = await page.evaluate(async (origin) => {
@@ -515,7 +519,7 @@ Goodbye!
 
       test('after each answer the field and the start of the newest prompt are in view, at 400% zoom and on a phone', async () => {
         for (const viewport of [{ width: 320, height: 200 }, { width: 360, height: 740 }]) {
-          const page = await open_page(opened.browser, opened.server.url, viewport);
+          const page = await open_tab(viewport);
           await type_keys(page, readings_keys);
           for (const query of ['2', '3', '1', '2']) {
             await type_keys(page, `${query}\r`);
@@ -530,7 +534,7 @@ Goodbye!
       });
 
       test('output follows the field only while it is in view, as at a terminal', async () => {
-        const page = await open_page(opened.browser, opened.server.url, { width: 320, height: 200 });
+        const page = await open_tab({ width: 320, height: 200 });
         await type_keys(page, `${readings_keys}2\r`);
         // Scrolled up to read, the view stays put as answers come in.
         await page.evaluate(() => scrollTo(0, 0));
@@ -559,7 +563,7 @@ Goodbye!
         // switched here.
         const schemes = name === 'chromium' ? ['light', 'dark'] : ['light'];
         for (const scheme of schemes) {
-          const page = await open_page(opened.browser, opened.server.url);
+          const page = await open_tab();
           if (name === 'chromium') await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
           assert.deepEqual(await axe_violations(page), [], `${scheme}, at the first prompt`);
           await type_keys(page, example_keys);
