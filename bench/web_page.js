@@ -144,36 +144,36 @@ function time_native() {
 
 // The figures of rounds pastes in the way named, each in a fresh page,
 // with the processor slowed by rate (Chromium's own throttling, 1 for
-// none). Each paste is traced lightly, for its tasks; with profile_file,
-// the first one is traced in full to that file.
+// none). Each paste is traced lightly, for its tasks. With profile_file, one
+// paste more comes first, traced in full to that file: such a trace slows
+// the page, and that paste's figures are left out.
 async function measure_paste(page, url, { way, rate, rounds, profile_file }) {
   const cdp = await page.createCDPSession();
   const pasted = [];
-  for (let i = 0; i < rounds; ++i) {
+  for (let i = profile_file === undefined ? 0 : -1; i < rounds; ++i) {
     await time_to_first_prompt(page, url);
     await page.focus('#field');
     if (way === 'clipboard') await page.evaluate((text) => navigator.clipboard.writeText(text), session);
     await page.evaluate(watch_paste);
-    const profiling = profile_file !== undefined && i === 0;
-    await page.tracing.start(profiling ? { path: profile_file } : { categories: ['toplevel', 'blink.user_timing'] });
+    await page.tracing.start(i < 0 ? { path: profile_file } : { categories: ['toplevel', 'blink.user_timing'] });
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
     await paste_ways[way](page, session);
     const figures = await page.evaluate(() => window.pasted);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const traced = await page.tracing.stop();
-    if (!profiling) figures.longest_task_ms = longest_task_traced(new TextDecoder().decode(traced));
+    if (i < 0) continue;
+    figures.longest_task_ms = longest_task_traced(new TextDecoder().decode(traced));
     pasted.push(figures);
   }
   await cdp.detach();
-  // A full trace slows the page it traces: its paste gives no task figures.
-  const traced = pasted.filter((p) => p.longest_task_ms !== undefined).map((p) => p.longest_task_ms);
+  const longest = pasted.map((p) => p.longest_task_ms);
   const long = pasted.map((p) => p.long_task_ms);
   return {
     paste_10000_queries_ms: { median: median(pasted.map((p) => p.ms)), rounds: pasted.length, target: 1000 },
     longest_task_during_paste_ms: {
-      median: median(traced),
-      longest: Math.max(...traced),
-      rounds: traced.length,
+      median: median(longest),
+      longest: Math.max(...longest),
+      rounds: pasted.length,
       target: 50,
     },
     long_tasks_reported: {
