@@ -58,7 +58,8 @@ async function until_waiting(page) {
 // test's own, run one at a time in the order of the times they were set
 // for, each as soon as the page has nothing else to do, or, while held,
 // only once let_time_pass is called.
-function test_clock(held) {
+function test_clock(held_at_first) {
+  let held = held_at_first;
   const run_later = window.setTimeout.bind(window);
   const pending = new Map();
   let next_id = 1;
@@ -124,19 +125,22 @@ function focused_id(page) {
 // Enter and 0x04 is Ctrl-D, after each of which it waits for the program.
 // Throws if the field has lost the focus after an answer.
 async function type_keys(page, keys) {
-  // The characters between them go in one call: in Firefox each call is a
-  // round trip.
-  for (const key of keys.split(/([\r\x04])/)) {
-    if (key === '') continue;
+  // The characters before each Enter or Ctrl-D go in one call: in Firefox
+  // each call is a round trip.
+  let typed = '';
+  for (const key of keys) {
+    if (key !== '\r' && key !== '\x04') {
+      typed += key;
+      continue;
+    }
+    if (typed !== '') await page.keyboard.type(typed);
+    typed = '';
     if (key === '\r') {
       await page.keyboard.press('Enter');
-    } else if (key === '\x04') {
+    } else {
       await page.keyboard.down('Control');
       await page.keyboard.press('KeyD');
       await page.keyboard.up('Control');
-    } else {
-      await page.keyboard.type(key);
-      continue;
     }
     await until_waiting(page);
     const { ended, focus } = await page.evaluate(() => ({
@@ -145,6 +149,7 @@ async function type_keys(page, keys) {
     }));
     if (!ended && focus !== 'field') throw new Error(`after an answer the focus is on "${focus}", not the field`);
   }
+  if (typed !== '') await page.keyboard.type(typed);
 }
 
 // Pastes text into the field as the browser does on Ctrl-V. Firefox gives a
