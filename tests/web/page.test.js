@@ -321,31 +321,76 @@ Goodbye!
         await page.close();
       });
 
-      // Ctrl-D where the focus is and as the layout gives the key: key is
-      // what the layout writes for the D key's place, code that place.
-      const end_of_input_keys = [
-        { name: 'on a Russian layout', focus: '#field', key: 'в', code: 'KeyD' },
-        { name: 'on a Greek layout', focus: '#field', key: 'δ', code: 'KeyD' },
-        { name: 'with the focus on Copy transcript', focus: '#copy', key: 'd', code: 'KeyD' },
-        { name: 'with the focus on the page itself', focus: 'body', key: 'd', code: 'KeyD' },
+      // Keys pressed at the second reading, where the focus is and as the
+      // layout gives them: key is what the layout writes for the key, code
+      // the key's place (where QWERTY has that letter), with Ctrl and the
+      // other modifiers named; ends tells whether the input ends there.
+      const ctrl_keys = [
+        { name: 'Ctrl-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-D with Caps Lock on', focus: '#field', key: 'D', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-D on Dvorak, at QWERTY\'s H', focus: '#field', key: 'd', code: 'KeyH', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-E on Dvorak, at QWERTY\'s D', focus: '#field', key: 'e', code: 'KeyD', modifiers: ['Control'], ends: false },
+        { name: 'Ctrl-в on a Russian layout, at QWERTY\'s D', focus: '#field', key: 'в', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-ы on a Russian layout, at QWERTY\'s S', focus: '#field', key: 'ы', code: 'KeyS', modifiers: ['Control'], ends: false },
+        { name: 'Ctrl-δ on a Greek layout, at QWERTY\'s D', focus: '#field', key: 'δ', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-Shift-D', focus: '#field', key: 'D', code: 'KeyD', modifiers: ['Control', 'Shift'], ends: false },
+        { name: 'Ctrl-Alt-D, as AltGr is too', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control', 'Alt'], ends: false },
+        { name: 'Ctrl-Meta-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control', 'Meta'], ends: false },
+        { name: 'Ctrl-D with the focus on Copy transcript', focus: '#copy', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-D with the focus on the page itself', focus: 'body', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
       ];
 
-      test('Ctrl-D ends the input on any layout and wherever the focus is', async (t) => {
+      // Presses the key of c, from keydown to keyup, where c has the focus.
+      // In Chromium it comes as a person's key does, from the browser's
+      // input; Firefox's driver gives each character the place it has on
+      // QWERTY, so there the page gets the events as made in the page.
+      async function press_key(page, c) {
+        await page.evaluate((focus) => {
+          const target = document.querySelector(focus);
+          if (target === document.body) document.activeElement.blur();
+          else target.focus();
+        }, c.focus);
+        if (name === 'chromium') {
+          const bits = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
+          const modifiers = c.modifiers.reduce((sum, m) => sum + bits[m], 0);
+          const cdp = await page.createCDPSession();
+          for (const type of ['rawKeyDown', 'keyUp']) {
+            await cdp.send('Input.dispatchKeyEvent', { type, modifiers, key: c.key, code: c.code });
+          }
+          await cdp.detach();
+          return;
+        }
+        await page.evaluate((key, code, modifiers) => {
+          const held = {
+            ctrlKey: modifiers.includes('Control'), shiftKey: modifiers.includes('Shift'),
+            altKey: modifiers.includes('Alt'), metaKey: modifiers.includes('Meta'),
+          };
+          const target = document.activeElement ?? document.body;
+          for (const type of ['keydown', 'keyup']) {
+            target.dispatchEvent(new KeyboardEvent(type, { key, code, ...held, bubbles: true, cancelable: true }));
+          }
+        }, c.key, c.code, c.modifiers);
+      }
+
+      test('Ctrl-D ends the input wherever the focus is, by the letter on a Latin layout, by its place on another', async (t) => {
         const page = await open_tab();
-        for (const c of end_of_input_keys) {
+        const ended = at_terminal('3\r6\r\x04');
+        const went_on = at_terminal('3\r6\r-3\r\x04');
+        for (const c of ctrl_keys) {
           await t.test(c.name, async () => {
             await page.reload();
             await until_waiting(page);
             await type_keys(page, '3\r6\r');
-            await page.evaluate((focus, key, code) => {
-              const target = document.querySelector(focus);
-              if (target === document.body) document.activeElement.blur();
-              else target.focus();
-              const event = { key, code, ctrlKey: true, bubbles: true, cancelable: true };
-              (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent('keydown', event));
-            }, c.focus, c.key, c.code);
+            // What the page left to the browser: seen after the page's own
+            // listeners.
+            await page.evaluate(() => {
+              window.addEventListener('keydown', (event) => { window.key_taken = event.defaultPrevented; });
+            });
+            await press_key(page, c);
             await until_waiting(page);
-            assert.equal(await shown(page), at_terminal('3\r6\r\x04'));
+            assert.equal(await page.evaluate(() => window.key_taken), c.ends, c.ends ? 'the key went to the browser too' : 'the page took the key');
+            if (!c.ends) await type_keys(page, '-3\r\x04');
+            assert.equal(await shown(page), c.ends ? ended : went_on);
           });
         }
         await page.close();
