@@ -532,29 +532,36 @@ Goodbye!
         await page.close();
       });
 
-      // Where the field, the start of the newest prompt and of the newest
-      // answer are, against the view, once the blocks drawn have their size.
+      // Where the field, the newest prompt and the newest answer are, against
+      // the view, once the blocks drawn have their size: the box of each
+      // text is that of its rows, from its first character to the end of
+      // its line.
       function where_newest(page) {
         return page.evaluate(() => new Promise((resolve) => {
           requestAnimationFrame(() => requestAnimationFrame(() => {
-            const top_of_last = (text) => {
+            const box_of_last = (text) => {
               const walker = document.createTreeWalker(document.getElementById('transcript'), NodeFilter.SHOW_TEXT);
               let found = null;
               for (let node = walker.nextNode(); node; node = walker.nextNode()) {
                 const at = node.data.lastIndexOf(text);
                 if (at >= 0) found = { node, at };
               }
+              const end = found.node.data.indexOf('\n', found.at);
               const range = document.createRange();
               range.setStart(found.node, found.at);
-              range.setEnd(found.node, found.at + 1);
-              return range.getBoundingClientRect().top;
+              range.setEnd(found.node, end < 0 ? found.node.data.length : end);
+              return range.getBoundingClientRect();
             };
             const field = document.getElementById('field').getBoundingClientRect();
+            const prompt = box_of_last('Enter a number');
+            const answer = box_of_last('The average');
             resolve({
               field_top: field.top,
               field_bottom: field.bottom,
-              prompt_top: top_of_last('Enter a number'),
-              answer_top: top_of_last('The average'),
+              prompt_top: prompt.top,
+              prompt_bottom: prompt.bottom,
+              answer_top: answer.top,
+              answer_bottom: answer.bottom,
               height: innerHeight,
               scroll: scrollY,
             });
@@ -562,7 +569,7 @@ Goodbye!
         }));
       }
 
-      test('after each answer the field and the start of the newest prompt are in view, at 400% zoom and on a phone', async () => {
+      test('after each answer the whole answer, its prompt and the field are in view, at 400% zoom and on a phone', async () => {
         for (const viewport of [{ width: 320, height: 200 }, { width: 360, height: 740 }]) {
           const page = await open_tab(viewport);
           await type_keys(page, readings_keys);
@@ -571,8 +578,8 @@ Goodbye!
             const at = await where_newest(page);
             const seen = `${viewport.width}x${viewport.height} after ${query}: ${JSON.stringify(at)}`;
             assert.ok(at.field_top >= 0 && at.field_bottom <= at.height, `the field is out of view, ${seen}`);
-            assert.ok(at.prompt_top >= 0, `the newest prompt starts above the view, ${seen}`);
-            if (viewport.height > 200) assert.ok(at.answer_top >= 0, `the answer is above the view, ${seen}`);
+            assert.ok(at.prompt_top >= 0 && at.prompt_bottom <= at.height, `the newest prompt is out of view, ${seen}`);
+            assert.ok(at.answer_top >= 0 && at.answer_bottom <= at.height, `the newest answer is out of view, ${seen}`);
           }
           await page.close();
         }
