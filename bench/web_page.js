@@ -2,14 +2,18 @@
 // to the first prompt shown, and the time to answer the 10,000 queries of
 // bench/generate.py pasted at once with the longest task meanwhile, as the
 // machine runs and with the processor slowed four times as on a slow phone,
-// beside the native program's time for the same input. It measures and
-// reports; it judges nothing.
+// beside the native program's time for the same input. The queries are
+// pasted two ways: by a paste event made in the page, and as a person
+// does, by Ctrl+V from the browser's clipboard. It measures and reports; it
+// judges nothing.
 //
-//   node bench/web_page.js [--quick]   after cmake --workflow --preset web
-//                                      and --preset release
+//   node bench/web_page.js [--quick] [--trace]
+//                          after cmake --workflow --preset web and --preset release
 //
 // --quick runs each measure a few times only, to check that it works. The
-// figures are also written to build/web/bench/results.json.
+// figures are also written to build/web/bench/results.json; --trace also
+// writes there a performance trace of one slowed paste from the clipboard,
+// for Chromium's or Perfetto's trace viewer.
 'use strict';
 
 const { spawnSync: spawn_sync } = require('node:child_process');
@@ -22,6 +26,8 @@ const { serve_page, source_dir } = require('../tests/web/page_driver.js');
 const quick = process.argv.includes('--quick');
 const start_rounds = quick ? 3 : 30;
 const paste_rounds = quick ? 2 : 10;
+const slowed_paste_rounds = quick ? 2 : 20;
+const profile = process.argv.includes('--trace');
 const native_rounds = quick ? 3 : 30;
 const program = process.env.TEMPERATURE_PROGRAM ?? path.join(source_dir, 'build/release/temperature-calculator');
 const output_dir = path.join(source_dir, 'build/web/bench');
@@ -57,36 +63,77 @@ function watch_first_prompt() {
   });
 }
 
-// Milliseconds from the paste to the end of the frame that shows the
-// farewell, and the longest of the tasks over 50 ms that the main thread ran
-// meanwhile (0 if none was).
-function answer_paste(text) {
-  return new Promise((resolve) => {
+// Readies the page to time one paste: window.pasted then gives the
+// milliseconds from the paste, or the key press that makes it, to the end
+// of the frame that shows the farewell, and the longest of the tasks that
+// the browser itself reports as long (over 50 ms) meanwhile, 0 if none
+// was. Both ends are marked for the trace.
+function watch_paste() {
+  window.pasted = new Promise((resolve) => {
     const tasks = [];
     const long_tasks = new PerformanceObserver((list) => tasks.push(...list.getEntries()));
     long_tasks.observe({ type: 'longtask' });
+    let start = null;
+    window.paste_begins = () => {
+      if (start !== null) return;
+      start = performance.now();
+      performance.mark('paste begins');
+    };
+    addEventListener('keydown', (event) => {
+      if (event.key === 'v') window.paste_begins();
+    }, { capture: true });
     // The finished lines' box; its last block ends with the farewell once
     // it is drawn. (Start again is shown only later, once a screen reader
     // has had time to say the farewell.)
     const finished = document.getElementById('transcript').firstElementChild;
-    const field = document.getElementById('field');
-    const start = performance.now();
     new MutationObserver((changes, observer) => {
       if (!finished.lastElementChild?.textContent.endsWith('\nGoodbye!\n')) return;
       observer.disconnect();
       window.after_next_frame(() => {
         const end = performance.now();
+        performance.mark('paste shown');
         long_tasks.disconnect();
-        resolve({ ms: end - start, longest_task_ms: Math.max(0, ...tasks.map((t) => t.duration)) });
+        resolve({ ms: end - start, long_task_ms: Math.max(0, ...tasks.map((t) => t.duration)) });
       });
     }).observe(finished, { childList: true });
-    const data = new DataTransfer();
-    data.setData('text/plain', text);
-    const paste = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
-    Object.defineProperty(paste, 'clipboardData', { value: data });
-    field.dispatchEvent(paste);
   });
 }
+
+// The longest task the page's main thread ran between the marks of
+// watch_paste, in milliseconds, from a trace of its toplevel category:
+// unlike the browser's report of long tasks, it tells how close to 50 ms
+// the others come.
+function longest_task_traced(trace_json) {
+  const events = JSON.parse(trace_json).traceEvents;
+  const mark = (name) => events.find((e) => e.name === name && e.cat.includes('blink.user_timing'));
+  const begins = mark('paste begins');
+  const shown = mark('paste shown');
+  if (!begins || !shown) throw new Error('the trace has no marks of the paste');
+  const tasks = events.filter((e) => e.ph === 'X' && e.pid === begins.pid && e.tid === begins.tid
+    && (e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask')
+    && e.ts < shown.ts && e.ts + e.dur > begins.ts);
+  return Math.max(0, ...tasks.map((e) => e.dur / 1000));
+}
+
+// Pastes text by a paste event made in the page, as the browser tests do.
+function paste_event(text) {
+  const data = new DataTransfer();
+  data.setData('text/plain', text);
+  const paste = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
+  Object.defineProperty(paste, 'clipboardData', { value: data });
+  window.paste_begins();
+  document.getElementById('field').dispatchEvent(paste);
+}
+
+// The two ways to paste: each puts text in the focused field of page.
+const paste_ways = {
+  event: (page, text) => page.evaluate(paste_event, text),
+  clipboard: async (page) => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyV');
+    await page.keyboard.up('Control');
+  },
+};
 
 function time_native() {
   const start = process.hrtime.bigint();
@@ -95,64 +142,105 @@ function time_native() {
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
-// The paste's figures over paste_rounds fresh pages, the processor slowed
-// by rate (Chromium's own throttling, 1 for none).
-async function measure_paste(page, url, rate) {
+// The figures of rounds pastes in the way named, each in a fresh page,
+// with the processor slowed by rate (Chromium's own throttling, 1 for
+// none). Each paste is traced lightly, for its tasks. With profile_file, one
+// paste more comes first, traced in full to that file: such a trace slows
+// the page, and that paste's figures are left out.
+async function measure_paste(page, url, { way, rate, rounds, profile_file }) {
   const cdp = await page.createCDPSession();
   const pasted = [];
-  for (let i = 0; i < paste_rounds; ++i) {
+  for (let i = profile_file === undefined ? 0 : -1; i < rounds; ++i) {
     await time_to_first_prompt(page, url);
+    await page.focus('#field');
+    if (way === 'clipboard') await page.evaluate((text) => navigator.clipboard.writeText(text), session);
+    await page.evaluate(watch_paste);
+    await page.tracing.start(i < 0 ? { path: profile_file } : { categories: ['toplevel', 'blink.user_timing'] });
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-    pasted.push(await page.evaluate(answer_paste, session));
+    await paste_ways[way](page, session);
+    const figures = await page.evaluate(() => window.pasted);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    const traced = await page.tracing.stop();
+    if (i < 0) continue;
+    figures.longest_task_ms = longest_task_traced(new TextDecoder().decode(traced));
+    pasted.push(figures);
   }
   await cdp.detach();
   const longest = pasted.map((p) => p.longest_task_ms);
+  const long = pasted.map((p) => p.long_task_ms);
   return {
     paste_10000_queries_ms: { median: median(pasted.map((p) => p.ms)), rounds: pasted.length, target: 1000 },
-    longest_task_during_paste_ms: { median: median(longest), longest: Math.max(...longest), rounds: pasted.length, target: 50 },
+    longest_task_during_paste_ms: {
+      median: median(longest),
+      longest: Math.max(...longest),
+      rounds: pasted.length,
+      target: 50,
+    },
+    long_tasks_reported: {
+      pastes_with_one: long.filter((ms) => ms > 0).length,
+      longest_ms: Math.max(...long),
+      rounds: long.length,
+    },
   };
 }
 
 async function measure(browser, url) {
+  await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(watch_first_prompt);
   const first_prompt = [];
   for (let i = 0; i < start_rounds; ++i) first_prompt.push(await time_to_first_prompt(page, url));
-  const unthrottled = await measure_paste(page, url, 1);
-  const slowed = await measure_paste(page, url, 4);
+  const pastes = {};
+  for (const way of Object.keys(paste_ways)) {
+    pastes[way] = {
+      ...await measure_paste(page, url, { way, rate: 1, rounds: paste_rounds }),
+      slowed_four_times: await measure_paste(page, url, {
+        way,
+        rate: 4,
+        rounds: slowed_paste_rounds,
+        profile_file: profile && way === 'clipboard' ? path.join(output_dir, 'clipboard-paste-trace.json') : undefined,
+      }),
+    };
+  }
   const native = Array.from({ length: native_rounds }, time_native);
   return {
     browser: await browser.version(),
     first_prompt_ms: { median: median(first_prompt), rounds: first_prompt.length, target: 300 },
-    ...unthrottled,
-    slowed_four_times: slowed,
+    paste_event: pastes.event,
+    paste_from_clipboard: pastes.clipboard,
     native_10000_queries_ms: { median: median(native), rounds: native.length },
   };
 }
 
 function report(results) {
-  fs.mkdirSync(output_dir, { recursive: true });
   fs.writeFileSync(path.join(output_dir, 'results.json'), `${JSON.stringify(results, null, 2)}\n`);
-  const ms = (figure) => (figure === undefined ? '' : `${figure.toFixed(1)} ms`);
+  const ms = (figure) => `${figure.toFixed(1)} ms`;
+  const cell = (f) => {
+    if (f === undefined) return '';
+    return f.longest === undefined ? ms(f.median) : `${ms(f.median)}, longest ${ms(f.longest)}`;
+  };
   const row = (what, figure, slowed) => {
     const target = figure.target ? `≤ ${figure.target} ms` : '';
-    const longest = (f) => (f?.longest === undefined ? '' : ` (longest ${ms(f.longest)})`);
-    console.log(`| ${what} | ${ms(figure.median)}${longest(figure)} | ${slowed ? ms(slowed.median) + longest(slowed) : ''} | ${figure.rounds} | ${target} |`);
+    const rounds = slowed ? `${figure.rounds}, ${slowed.rounds}` : `${figure.rounds}`;
+    console.log(`| ${what} | ${cell(figure)} | ${cell(slowed)} | ${rounds} | ${target} |`);
   };
+  const long = (f) => (f.pastes_with_one === 0 ? 'none' : `in ${f.pastes_with_one}, longest ${ms(f.longest_ms)}`);
   console.log(`${results.browser}, medians:\n`);
   console.log('| measure | time | slowed four times | rounds | target |\n|---|---|---|---|---|');
-  const slowed = results.slowed_four_times;
   row('navigation to the first prompt shown', results.first_prompt_ms);
-  row('10,000 pasted queries answered and shown', results.paste_10000_queries_ms, slowed.paste_10000_queries_ms);
-  row('the longest task over 50 ms meanwhile (0: none)', results.longest_task_during_paste_ms,
-    slowed.longest_task_during_paste_ms);
+  for (const [way, figures] of [['a paste event', results.paste_event], ['Ctrl+V from the clipboard', results.paste_from_clipboard]]) {
+    const slowed = figures.slowed_four_times;
+    row(`10,000 queries pasted by ${way}, answered and shown`, figures.paste_10000_queries_ms, slowed.paste_10000_queries_ms);
+    row('the longest task meanwhile', figures.longest_task_during_paste_ms, slowed.longest_task_during_paste_ms);
+    console.log(`| the browser's own long tasks (over 50 ms) meanwhile | ${long(figures.long_tasks_reported)} | ${long(slowed.long_tasks_reported)} | | |`);
+  }
   row('the native program, the same input from a pipe', results.native_10000_queries_ms);
 }
 
 async function main() {
   const { browser, close } = await launch('chromium');
   const server = await serve_page();
+  fs.mkdirSync(output_dir, { recursive: true });
   try {
     report(await measure(browser, server.url));
   } finally {

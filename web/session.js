@@ -166,11 +166,15 @@ Module.page = (() => {
 
   // Ctrl-D at a terminal hands over the line typed so far without a line
   // feed, and on an empty line ends the input. It works wherever the focus
-  // is, as the End input button declares, and by the key's place as well as
-  // its letter, so that a layout without a Latin d has it too.
+  // is, as the End input button declares. The key is the one that gives a
+  // d, on a layout with Latin letters: on Dvorak, the key where QWERTY has
+  // D gives an e, and Ctrl-E is not Ctrl-D. A layout without them, such as
+  // Russian or Greek, has it at that key's place. Ctrl with Shift, Alt
+  // (AltGr) or Meta stays the browser's.
   function is_end_of_input_key(event) {
-    if (!event.ctrlKey || event.altKey || event.metaKey) return false;
-    return event.code === 'KeyD' || event.key.toLowerCase() === 'd';
+    if (!event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return false;
+    if (/^[a-z]$/i.test(event.key)) return event.key.toLowerCase() === 'd';
+    return event.code === 'KeyD';
   }
 
   turn.port1.onmessage = () => next_turn();

@@ -15,7 +15,8 @@ const { describe, test } = require('node:test');
 
 const { browser_names, launch } = require('./browsers.js');
 const {
-  click, focused_id, open_for_tests, open_page, page_url_on_disk, paste, shown, source_dir, type_keys, until_waiting,
+  click, focused_id, let_time_pass, open_for_tests, open_page, page_url_on_disk, paste, set_clock, shown, source_dir, type_keys,
+  until_waiting,
 } = require('./page_driver.js');
 
 const program = process.env.TEMPERATURE_PROGRAM ?? path.join(source_dir, 'build/release/temperature-calculator');
@@ -80,9 +81,12 @@ describe('the page', { concurrency: true }, () => {
   for (const name of browser_names) {
     describe(name, { concurrency: 1 }, () => {
       const opened = open_for_tests(name);
+      // These tests have no screen reader to wait for: the page's timers
+      // that give one time are hurried.
+      const open_tab = (viewport, url = opened.server.url) => open_page(opened.browser, url, viewport, { clock: 'hurried' });
 
       test('each session typed key by key shows as the native program does at a terminal', async (t) => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         for (const session of typed_sessions) {
           await t.test(session.name, async () => {
             await page.reload();
@@ -98,7 +102,7 @@ describe('the page', { concurrency: true }, () => {
       });
 
       test('opened from disk, it runs the example session', async () => {
-        const page = await open_page(opened.browser, page_url_on_disk, { width: 520, height: 860 });
+        const page = await open_tab({ width: 520, height: 860 }, page_url_on_disk);
         await type_keys(page, example_keys);
         assert.equal(await shown(page), at_terminal(example_keys));
         // The README's picture of the page.
@@ -108,7 +112,7 @@ describe('the page', { concurrency: true }, () => {
       });
 
       test('a pasted session feeds every line in order and keeps the last one in the field', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         await paste(page, '3\n6\n-3\n7\r\n-5\n9\n-4\n2\n-1');
         assert.equal(await page.$eval('#field', (field) => field.value), '-1');
         await type_keys(page, '\r');
@@ -138,7 +142,7 @@ Goodbye!
       });
 
       test('Start again gives a fresh session that works', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         await type_keys(page, '3\r6\r\x04');
         await click(page, '#again');
         assert.equal(await shown(page), banner_and_first_prompt);
@@ -149,7 +153,7 @@ Goodbye!
       });
 
       test('10,000 pasted queries are all answered, the newest line in view, and the page still takes keys', async () => {
-        const page = await open_page(opened.browser, opened.server.url, { width: 800, height: 600 });
+        const page = await open_tab({ width: 800, height: 600 });
         const queries = Array.from({ length: 10000 }, (_, i) => `${[1, 2, 3, 0, 4][i % 5]}\n`).join('');
         const pasted = `${readings_keys.replaceAll('\r', '\n')}${queries}`;
         await paste(page, pasted);
@@ -202,6 +206,7 @@ Goodbye!
 
       test('the page makes no request but for itself', async () => {
         const page = await opened.browser.newPage();
+        await set_clock(page, 'hurried');
         const requested = [];
         opened.server.requests.length = 0;
         page.on('request', (request) => requested.push(request.url()));
@@ -218,7 +223,7 @@ Goodbye!
       test('long lines wrap and nothing scrolls sideways at 360 and 1280 pixels wide', async () => {
         fs.mkdirSync(screenshots, { recursive: true });
         for (const width of [360, 1280]) {
-          const page = await open_page(opened.browser, opened.server.url, { width, height: 640 });
+          const page = await open_tab({ width, height: 640 });
           // A reading of 300 digits, in view above the newest lines, has to
           // wrap. Lines out of view may not be laid out, and have no boxes.
           await paste(page, `3\n6\n${'9'.repeat(300)}\n-3\n`);
@@ -239,7 +244,7 @@ Goodbye!
       });
 
       test('the transcript is copied and saved as shown, its open line too', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         await page.evaluate(() => {
           window.taken = {};
           Object.defineProperty(navigator, 'clipboard', {
@@ -282,7 +287,7 @@ Goodbye!
       ];
 
       test('a paste into a partly typed line enters what was before the caret', async (t) => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         for (const c of pastes_into_typed_text) {
           await t.test(c.name, async () => {
             await page.reload();
@@ -298,10 +303,8 @@ Goodbye!
       });
 
       test('Start again is there once the farewell shows, and a session started at once is kept', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
-        // Once the first prompt is said, the farewell alone is left to say at
-        // the end, which takes a screen reader about a second and a half.
-        await page.waitForSelector('#announcements > *', { timeout: 20000 });
+        // The page's timers wait until the test lets their time pass.
+        const page = await open_page(opened.browser, opened.server.url, undefined, { clock: 'held' });
         await type_keys(page, readings_keys);
         await page.keyboard.down('Control');
         await page.keyboard.press('KeyD');
@@ -312,14 +315,14 @@ Goodbye!
         assert.ok((await shown(page)).endsWith('enter a negative number to exit: \nGoodbye!\n'));
         await click(page, '#again');
         // Past that time: the new session must keep its field.
-        await new Promise((resolve) => { setTimeout(resolve, 2000); });
+        await let_time_pass(page);
         await type_keys(page, example_keys);
         assert.equal(await shown(page), at_terminal(example_keys));
         await page.close();
       });
 
       test('Start again drops the input left over when the dialogue ended, however much', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         // 20 KiB of answers after the farewell's -1, more than a read takes.
         await paste(page, `${readings_keys.replaceAll('\r', '\n')}-1\n${'5\n'.repeat(10240)}`);
         await until_waiting(page);
@@ -371,38 +374,83 @@ Goodbye!
         await page.close();
       });
 
-      // Ctrl-D where the focus is and as the layout gives the key: key is
-      // what the layout writes for the D key's place, code that place.
-      const end_of_input_keys = [
-        { name: 'on a Russian layout', focus: '#field', key: 'в', code: 'KeyD' },
-        { name: 'on a Greek layout', focus: '#field', key: 'δ', code: 'KeyD' },
-        { name: 'with the focus on Copy transcript', focus: '#copy', key: 'd', code: 'KeyD' },
-        { name: 'with the focus on the page itself', focus: 'body', key: 'd', code: 'KeyD' },
+      // Keys pressed at the second reading, where the focus is and as the
+      // layout gives them: key is what the layout writes for the key, code
+      // the key's place (where QWERTY has that letter), with Ctrl and the
+      // other modifiers named; ends tells whether the input ends there.
+      const ctrl_keys = [
+        { name: 'Ctrl-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-D with Caps Lock on', focus: '#field', key: 'D', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-D on Dvorak, at QWERTY\'s H', focus: '#field', key: 'd', code: 'KeyH', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-E on Dvorak, at QWERTY\'s D', focus: '#field', key: 'e', code: 'KeyD', modifiers: ['Control'], ends: false },
+        { name: 'Ctrl-в on a Russian layout, at QWERTY\'s D', focus: '#field', key: 'в', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-ы on a Russian layout, at QWERTY\'s S', focus: '#field', key: 'ы', code: 'KeyS', modifiers: ['Control'], ends: false },
+        { name: 'Ctrl-δ on a Greek layout, at QWERTY\'s D', focus: '#field', key: 'δ', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-Shift-D', focus: '#field', key: 'D', code: 'KeyD', modifiers: ['Control', 'Shift'], ends: false },
+        { name: 'Ctrl-Alt-D, as AltGr is too', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control', 'Alt'], ends: false },
+        { name: 'Ctrl-Meta-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control', 'Meta'], ends: false },
+        { name: 'Ctrl-D with the focus on Copy transcript', focus: '#copy', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Ctrl-D with the focus on the page itself', focus: 'body', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
       ];
 
-      test('Ctrl-D ends the input on any layout and wherever the focus is', async (t) => {
-        const page = await open_page(opened.browser, opened.server.url);
-        for (const c of end_of_input_keys) {
+      // Presses the key of c, from keydown to keyup, where c has the focus.
+      // In Chromium it comes as a person's key does, from the browser's
+      // input; Firefox's driver gives each character the place it has on
+      // QWERTY, so there the page gets the events as made in the page.
+      async function press_key(page, c) {
+        await page.evaluate((focus) => {
+          const target = document.querySelector(focus);
+          if (target === document.body) document.activeElement.blur();
+          else target.focus();
+        }, c.focus);
+        if (name === 'chromium') {
+          const bits = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
+          const modifiers = c.modifiers.reduce((sum, m) => sum + bits[m], 0);
+          const cdp = await page.createCDPSession();
+          for (const type of ['rawKeyDown', 'keyUp']) {
+            await cdp.send('Input.dispatchKeyEvent', { type, modifiers, key: c.key, code: c.code });
+          }
+          await cdp.detach();
+          return;
+        }
+        await page.evaluate((key, code, modifiers) => {
+          const held = {
+            ctrlKey: modifiers.includes('Control'), shiftKey: modifiers.includes('Shift'),
+            altKey: modifiers.includes('Alt'), metaKey: modifiers.includes('Meta'),
+          };
+          const target = document.activeElement ?? document.body;
+          for (const type of ['keydown', 'keyup']) {
+            target.dispatchEvent(new KeyboardEvent(type, { key, code, ...held, bubbles: true, cancelable: true }));
+          }
+        }, c.key, c.code, c.modifiers);
+      }
+
+      test('Ctrl-D ends the input wherever the focus is, by the letter on a Latin layout, by its place on another', async (t) => {
+        const page = await open_tab();
+        const ended = at_terminal('3\r6\r\x04');
+        const went_on = at_terminal('3\r6\r-3\r\x04');
+        for (const c of ctrl_keys) {
           await t.test(c.name, async () => {
             await page.reload();
             await until_waiting(page);
             await type_keys(page, '3\r6\r');
-            await page.evaluate((focus, key, code) => {
-              const target = document.querySelector(focus);
-              if (target === document.body) document.activeElement.blur();
-              else target.focus();
-              const event = { key, code, ctrlKey: true, bubbles: true, cancelable: true };
-              (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent('keydown', event));
-            }, c.focus, c.key, c.code);
+            // What the page left to the browser: seen after the page's own
+            // listeners.
+            await page.evaluate(() => {
+              window.addEventListener('keydown', (event) => { window.key_taken = event.defaultPrevented; });
+            });
+            await press_key(page, c);
             await until_waiting(page);
-            assert.equal(await shown(page), at_terminal('3\r6\r\x04'));
+            assert.equal(await page.evaluate(() => window.key_taken), c.ends, c.ends ? 'the key went to the browser too' : 'the page took the key');
+            if (!c.ends) await type_keys(page, '-3\r\x04');
+            assert.equal(await shown(page), c.ends ? ended : went_on);
           });
         }
         await page.close();
       });
 
       test('a click on the transcript gives the keys back to the field, but not one that selects text', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         await type_keys(page, '3\r6\r');
         await page.evaluate(() => document.activeElement.blur());
         await page.click('#transcript');
@@ -438,7 +486,7 @@ Goodbye!
       ];
 
       test('Up and Down recall earlier entries, and Enter sends what the field holds', async (t) => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         for (const c of recalls) {
           await t.test(c.name, async () => {
             await page.reload();
@@ -469,7 +517,7 @@ Goodbye!
       });
 
       test('the field grows with what is typed, up to the width of the screen', async () => {
-        const page = await open_page(opened.browser, opened.server.url, { width: 800, height: 600 });
+        const page = await open_tab({ width: 800, height: 600 });
         const measure = () => page.evaluate(() => {
           const field = document.getElementById('field');
           const screen = document.getElementById('screen');
@@ -501,7 +549,7 @@ Goodbye!
       });
 
       test('typed markup shows as the text typed, and makes no element', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_tab();
         const markup = '<img src=x onerror="document.title=1"><script>document.title=2</script><b>3</b>';
         await type_keys(page, `${markup}\r\x04`);
         assert.equal(await shown(page), at_terminal(`${markup}\r\x04`));
@@ -510,6 +558,7 @@ Goodbye!
       });
 
       test('the policy runs no script or handler put into the page, parses no markup, and lets it request nothing', async () => {
+        // The page's own timer gives what was put in it time to run.
         const page = await open_page(opened.browser, opened.server.url);
         opened.server.requests.length = 0;
         const outcome = await page.evaluate(async (origin) => {
@@ -562,29 +611,36 @@ Goodbye!
         await page.close();
       });
 
-      // Where the field, the start of the newest prompt and of the newest
-      // answer are, against the view, once the blocks drawn have their size.
+      // Where the field, the newest prompt and the newest answer are, against
+      // the view, once the blocks drawn have their size: the box of each
+      // text is that of its rows, from its first character to the end of
+      // its line.
       function where_newest(page) {
         return page.evaluate(() => new Promise((resolve) => {
           requestAnimationFrame(() => requestAnimationFrame(() => {
-            const top_of_last = (text) => {
+            const box_of_last = (text) => {
               const walker = document.createTreeWalker(document.getElementById('transcript'), NodeFilter.SHOW_TEXT);
               let found = null;
               for (let node = walker.nextNode(); node; node = walker.nextNode()) {
                 const at = node.data.lastIndexOf(text);
                 if (at >= 0) found = { node, at };
               }
+              const end = found.node.data.indexOf('\n', found.at);
               const range = document.createRange();
               range.setStart(found.node, found.at);
-              range.setEnd(found.node, found.at + 1);
-              return range.getBoundingClientRect().top;
+              range.setEnd(found.node, end < 0 ? found.node.data.length : end);
+              return range.getBoundingClientRect();
             };
             const field = document.getElementById('field').getBoundingClientRect();
+            const prompt = box_of_last('Enter a number');
+            const answer = box_of_last('The average');
             resolve({
               field_top: field.top,
               field_bottom: field.bottom,
-              prompt_top: top_of_last('Enter a number'),
-              answer_top: top_of_last('The average'),
+              prompt_top: prompt.top,
+              prompt_bottom: prompt.bottom,
+              answer_top: answer.top,
+              answer_bottom: answer.bottom,
               height: innerHeight,
               scroll: scrollY,
             });
@@ -592,17 +648,17 @@ Goodbye!
         }));
       }
 
-      test('after each answer the field and the start of the newest prompt are in view, and Start again once the dialogue has ended, at 400% zoom and on a phone', async () => {
+      test('after each answer the whole answer, its prompt and the field are in view, and Start again once the dialogue has ended, at 400% zoom and on a phone', async () => {
         for (const viewport of [{ width: 320, height: 200 }, { width: 360, height: 740 }]) {
-          const page = await open_page(opened.browser, opened.server.url, viewport);
+          const page = await open_tab(viewport);
           await type_keys(page, readings_keys);
           for (const query of ['2', '3', '1', '2']) {
             await type_keys(page, `${query}\r`);
             const at = await where_newest(page);
             const seen = `${viewport.width}x${viewport.height} after ${query}: ${JSON.stringify(at)}`;
             assert.ok(at.field_top >= 0 && at.field_bottom <= at.height, `the field is out of view, ${seen}`);
-            assert.ok(at.prompt_top >= 0, `the newest prompt starts above the view, ${seen}`);
-            if (viewport.height > 200) assert.ok(at.answer_top >= 0, `the answer is above the view, ${seen}`);
+            assert.ok(at.prompt_top >= 0 && at.prompt_bottom <= at.height, `the newest prompt is out of view, ${seen}`);
+            assert.ok(at.answer_top >= 0 && at.answer_bottom <= at.height, `the newest answer is out of view, ${seen}`);
           }
           // Once the dialogue has ended, the view keeps Start again, where
           // the focus is, as the screen narrows.
@@ -621,7 +677,7 @@ Goodbye!
       });
 
       test('output follows the field only while it is in view, as at a terminal', async () => {
-        const page = await open_page(opened.browser, opened.server.url, { width: 320, height: 200 });
+        const page = await open_tab({ width: 320, height: 200 });
         await type_keys(page, `${readings_keys}2\r`);
         // Scrolled up to read, the view stays put as answers come in.
         await page.evaluate(() => scrollTo(0, 0));
@@ -664,7 +720,7 @@ Goodbye!
         // switched here.
         const schemes = name === 'chromium' ? ['light', 'dark'] : ['light'];
         for (const scheme of schemes) {
-          const page = await open_page(opened.browser, opened.server.url);
+          const page = await open_tab();
           if (name === 'chromium') await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
           assert.deepEqual(await axe_violations(page), [], `${scheme}, at the first prompt`);
           await type_keys(page, example_keys);

@@ -54,9 +54,58 @@ async function until_waiting(page) {
   await page.waitForSelector('#transcript[aria-busy="false"]', { timeout: 20000 });
 }
 
+// Put in the page before its own script: its timers, set on a clock of the
+// test's own, run one at a time in the order of the times they were set
+// for, each as soon as the page has nothing else to do, or, while held,
+// only once let_time_pass is called.
+function test_clock(held_at_first) {
+  let held = held_at_first;
+  const run_later = window.setTimeout.bind(window);
+  const pending = new Map();
+  let next_id = 1;
+  let now = 0;
+  const run_earliest = () => {
+    let first = null;
+    for (const [id, timer] of pending) if (first === null || timer.due < first[1].due) first = [id, timer];
+    if (first === null) return false;
+    pending.delete(first[0]);
+    now = first[1].due;
+    first[1].run(...first[1].args);
+    return true;
+  };
+  window.setTimeout = (run, delay = 0, ...args) => {
+    const id = next_id++;
+    pending.set(id, { due: now + Math.max(0, Number(delay) || 0), run, args });
+    run_later(() => held || run_earliest());
+    return id;
+  };
+  window.clearTimeout = (id) => pending.delete(id);
+  window.let_time_pass = () => {
+    held = false;
+    // A timer that sets itself again would run for ever.
+    for (let i = 0; i < 1000 && run_earliest(); ++i);
+  };
+}
+
+// How the page's own timers run for a test. They wait for a screen reader,
+// to take in the page before the first prompt is said and to say the
+// farewell before the focus moves: 'real' keeps the browser's; 'hurried'
+// runs them on the test's clock, so that a test with no screen reader waits
+// only for the page's work; 'held' holds them until let_time_pass(page),
+// which runs those due in order and then hurries the rest. Takes effect at
+// the page's next load.
+async function set_clock(page, clock) {
+  if (clock !== 'real') await page.evaluateOnNewDocument(test_clock, clock === 'held');
+}
+
+function let_time_pass(page) {
+  return page.evaluate(() => window.let_time_pass());
+}
+
 // Opens the page in a new tab and waits for the first prompt.
-async function open_page(browser, url, viewport = { width: 800, height: 600 }) {
+async function open_page(browser, url, viewport = { width: 800, height: 600 }, { clock = 'real' } = {}) {
   const page = await browser.newPage();
+  await set_clock(page, clock);
   await page.setViewport(viewport);
   await page.goto(url);
   await until_waiting(page);
@@ -76,22 +125,31 @@ function focused_id(page) {
 // Enter and 0x04 is Ctrl-D, after each of which it waits for the program.
 // Throws if the field has lost the focus after an answer.
 async function type_keys(page, keys) {
+  // The characters before each Enter or Ctrl-D go in one call: in Firefox
+  // each call is a round trip.
+  let typed = '';
   for (const key of keys) {
+    if (key !== '\r' && key !== '\x04') {
+      typed += key;
+      continue;
+    }
+    if (typed !== '') await page.keyboard.type(typed);
+    typed = '';
     if (key === '\r') {
       await page.keyboard.press('Enter');
-    } else if (key === '\x04') {
+    } else {
       await page.keyboard.down('Control');
       await page.keyboard.press('KeyD');
       await page.keyboard.up('Control');
-    } else {
-      await page.keyboard.type(key);
-      continue;
     }
     await until_waiting(page);
-    const ended = await page.$eval('#entry', (entry) => entry.hidden);
-    const focus = await focused_id(page);
+    const { ended, focus } = await page.evaluate(() => ({
+      ended: document.getElementById('entry').hidden,
+      focus: document.activeElement?.id ?? '',
+    }));
     if (!ended && focus !== 'field') throw new Error(`after an answer the focus is on "${focus}", not the field`);
   }
+  if (typed !== '') await page.keyboard.type(typed);
 }
 
 // Pastes text into the field as the browser does on Ctrl-V. Firefox gives a
@@ -114,6 +172,6 @@ async function click(page, selector) {
 }
 
 module.exports = {
-  click, focused_id, open_for_tests, open_page, page_file, page_url_on_disk, paste, serve_page, shown, source_dir, type_keys,
-  until_waiting,
+  click, focused_id, let_time_pass, open_for_tests, open_page, page_file, page_url_on_disk, paste, serve_page, set_clock, shown,
+  source_dir, type_keys, until_waiting,
 };

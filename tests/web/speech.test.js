@@ -19,6 +19,9 @@ const query = 'Enter a number between 1 and 3 to see the average temperature for
   + 'enter a negative number to exit: ';
 const help_during_dialogue = 'Type an answer and press Enter; Ctrl-D or End input ends the input.';
 const help_after_dialogue = 'The dialogue has ended: Start again begins a new session.';
+// For what is said rather than when: the page's timers that give a screen
+// reader time to speak are hurried.
+const hurried = { clock: 'hurried' };
 
 // Keys, then each announcement they bring, in order. Carriage return is
 // Enter and 0x04 is Ctrl-D.
@@ -50,12 +53,13 @@ Goodbye!
 ];
 
 // Watches the live region: each element added to it, as its text then, and
-// any other change to it, which a screen reader could say as well.
+// any other change to it, which a screen reader could say as well. What it
+// holds already, said before the watch began, comes first.
 function watch_announcements(page) {
   return page.evaluate(() => {
     if (window.heard) return;
-    window.heard = [];
     const region = document.getElementById('announcements');
+    window.heard = [...region.children].map((node) => ({ text: node.textContent }));
     new MutationObserver((records) => {
       for (const record of records) {
         if (record.type === 'childList' && record.target === region) {
@@ -76,9 +80,9 @@ function heard(page) {
 }
 
 // Opens the page, and waits until the first prompt is announced, which is a
-// moment after the page has loaded.
-async function open_and_hear_first_prompt(browser, url) {
-  const page = await open_page(browser, url);
+// moment after the page has loaded; clock is open_page's.
+async function open_and_hear_first_prompt(browser, url, clock = {}) {
+  const page = await open_page(browser, url, undefined, clock);
   await watch_announcements(page);
   await page.waitForFunction(() => window.heard.length > 0, { timeout: 20000 });
   assert.deepEqual((await heard(page)).map(({ text }) => text), [start], 'as the page opened');
@@ -91,7 +95,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       const opened = open_for_tests(name);
 
       test('each Enter brings one announcement: all the program wrote since, and no echo', async () => {
-        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
         for (const [keys, announced] of typed_steps) {
           await type_keys(page, keys);
           const said = await heard(page);
@@ -101,7 +105,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       });
 
       test('the first prompt is announced, and again after Start again, with nothing left of the last session', async () => {
-        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
         await type_keys(page, '3\r6\r\x04');
         await heard(page);
         await click(page, '#again');
@@ -111,7 +115,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       });
 
       test('a paste is answered in one announcement, given when the program waits for more', async () => {
-        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
         await paste(page, '3\n6\n-3\n7\n-5\n9\n-4\n2\n1');
         // Lines typed ahead of their prompts take a line feed of their own.
         assert.deepEqual((await heard(page)).map(({ text }) => text), [`
@@ -145,7 +149,7 @@ ${query}
 Goodbye!
 `]],
         ]) {
-          const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
+          const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
           await type_keys(page, keys);
           await page.type('#field', left);
           await heard(page);
@@ -175,7 +179,7 @@ Goodbye!
       });
 
       test('the field keeps its short name, and the help line tells when the dialogue has ended', async () => {
-        const page = await open_page(opened.browser, opened.server.url);
+        const page = await open_page(opened.browser, opened.server.url, undefined, hurried);
         const name_and_help = () => page.evaluate(() => {
           const field = document.getElementById('field');
           const help = document.getElementById(field.getAttribute('aria-describedby'));
