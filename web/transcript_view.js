@@ -179,6 +179,12 @@ Module.transcript_view = (() => {
   addEventListener('scroll', () => {
     following = in_view(newest().getBoundingClientRect());
   }, { passive: true });
+  // The view's own size changes, as at a zoom or a turn of a phone, move
+  // nothing the screen observer sees when only the height changes, and
+  // Chromium's observer comes too late to bring the newest line back.
+  addEventListener('resize', () => {
+    if (following) bring_newest_into_view();
+  });
   new ResizeObserver((entries) => {
     const width = entries[entries.length - 1].contentRect.width;
     if (column_width > 0) columns = Math.max(1, Math.floor(width / column_width));

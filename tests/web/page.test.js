@@ -661,17 +661,19 @@ Goodbye!
             assert.ok(at.answer_top >= 0 && at.answer_bottom <= at.height, `the newest answer is out of view, ${seen}`);
           }
           // Once the dialogue has ended, the view keeps Start again, where
-          // the focus is, as the screen narrows.
+          // the focus is, as the screen narrows, and as it gets shorter.
           await type_keys(page, '-1\r');
-          await page.setViewport({ width: viewport.width - 20, height: viewport.height });
-          const again = await page.evaluate(() => new Promise((resolve) => {
-            requestAnimationFrame(() => requestAnimationFrame(() => {
-              const box = document.getElementById('again').getBoundingClientRect();
-              resolve({ top: box.top, bottom: box.bottom, height: innerHeight });
+          for (const smaller of [{ width: viewport.width - 20, height: viewport.height }, { width: viewport.width - 20, height: viewport.height - 50 }]) {
+            await page.setViewport(smaller);
+            const again = await page.evaluate(() => new Promise((resolve) => {
+              requestAnimationFrame(() => requestAnimationFrame(() => {
+                const box = document.getElementById('again').getBoundingClientRect();
+                resolve({ top: box.top, bottom: box.bottom, height: innerHeight });
+              }));
             }));
-          }));
-          assert.ok(again.top >= 0 && again.bottom <= again.height,
-            `Start again is out of view at ${viewport.width - 20}x${viewport.height}: ${JSON.stringify(again)}`);
+            assert.ok(again.top >= 0 && again.bottom <= again.height,
+              `Start again is out of view at ${smaller.width}x${smaller.height}: ${JSON.stringify(again)}`);
+          }
           await page.close();
         }
       });
