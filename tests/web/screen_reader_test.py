@@ -7,8 +7,10 @@ Each run starts, in a fresh home folder and on a display of its own, Xvfb,
 a D-Bus session, the accessibility bus, speech-dispatcher with its dummy
 voice only, Orca and Firefox ESR with the page (build/web/
 temperature-calculator.html by default). It types the keys of STEPS with
-xdotool, stops Orca, and reads what Orca said from its debug log, by the
-time of each utterance. As the page opens, the first prompt must be said
+xdotool, each once Orca has said what the one before is to bring, or
+something else, and then fallen quiet (or after 20 seconds), stops Orca,
+and reads what Orca said from its debug log, by the time of each
+utterance. As the page opens, the first prompt must be said
 last. Between each key that hands a line over and the next key, Orca must
 say exactly what STEPS lists: what the program answered, whole and once,
 and at the end of a dialogue and at Start again the control the focus
@@ -18,7 +20,7 @@ does the test: Orca's timing varies from run to run, so every run is held
 to the same order. --jobs runs that many at once (default 1, of 3 runs).
 
 Every process is stopped however the run ends, on SIGINT, SIGTERM or
-SIGHUP too, and a run that takes over 150 seconds is broken off and fails.
+SIGHUP too, and a run that takes over 240 seconds is broken off and fails.
 --keep leaves each run's logs in DIR/run-N; otherwise they go with the
 run's temporary folder. What Orca said in a failing run is printed. Needs
 Debian's orca, speech-dispatcher, at-spi2-core, xvfb, x11-utils, xdotool
@@ -41,8 +43,12 @@ import time
 
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
 DEFAULT_PAGE = SOURCE_DIR / "build/web/temperature-calculator.html"
-RUN_LIMIT = 150
-SETTLE = 3.0
+RUN_LIMIT = 240
+# After each key, what Orca is to say is waited for, and then a moment
+# without speech, in which anything more it says would come too; a step
+# whose words do not come is given up after STEP_LIMIT seconds.
+QUIET = 1.5
+STEP_LIMIT = 20
 
 TABLE = "Day  Hi  Low\n1    6    -3\n2    7    -5\n3    9    -4\n"
 QUERY = (
@@ -62,11 +68,8 @@ ENDED = [
     "Start again push button.",
     "The dialogue has ended: Start again begins a new session.",
 ]
-STARTED = [
-    "Answer entry.",
-    "Type an answer and press Enter; Ctrl-D or End input ends the input.",
-    START,
-]
+HELP = "Type an answer and press Enter; Ctrl-D or End input ends the input."
+STARTED = ["Answer entry.", HELP, START]
 
 # The keys typed, in order: text, then the key that hands it over (Return,
 # or ctrl+d), and what Orca is to say after that key, in order. Text that is
@@ -314,31 +317,66 @@ def run_session(run, page, folder):
         )
         opened = now()
         # Orca reads the newly loaded page first, then the first prompt.
-        processes.pause(6)
+        hear(processes, orca_log, opened, lambda heard: START.strip() in heard, 60)
 
         keys = []
-        for text, key, _ in STEPS:
+        for text, key, expected in STEPS:
             start = now()
             if text:
                 subprocess.run(["xdotool", "type", "--delay", "150", "--", text], env=env, check=True, timeout=30)
             keys.append((start, now()))
             subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=10)
-            processes.pause(SETTLE)
+            hear(processes, orca_log, keys[-1][1], said_in_full(expected), STEP_LIMIT)
         finish = now()
     finally:
         processes.stop_all()
     return read_speech(orca_log.read_text(errors="replace")), opened, keys, finish
 
 
+def said_in_full(expected):
+    """Tells, of what Orca has said, whether it is all of expected, or
+    something else: either way, there is no more to wait for."""
+    wanted = [piece.strip() for piece in expected]
+    return lambda heard: heard == wanted or heard != wanted[: len(heard)]
+
+
+def hear(processes, orca_log, since, done, limit):
+    """Waits until what Orca has said since the time since, but for the echo
+    of keys and its mode changes, is done, and Orca has then been quiet for
+    QUIET seconds. Gives up after limit seconds, leaving the judging to
+    judge()."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        processes.pause(0.2)
+        try:
+            spoken = read_speech(orca_log.read_text(errors="replace"))
+        except FileNotFoundError:
+            continue
+        spoken = [(at + 86400 if at < since - 43200 else at, text, echo) for at, text, echo in spoken]
+        recent = [(at, text, echo) for at, text, echo in spoken if at >= since]
+        heard = [text for _, text, echo in recent if not echo and text not in ORCA_MODES]
+        quiet = not recent or now() - recent[-1][0] >= QUIET
+        if quiet and done(heard):
+            return
+
+
 # Orca's launcher refuses to start beside any other Orca of the same user,
 # though each run has a desktop of its own: this runs the launcher as it is,
 # but for that check, so that runs in parallel, and an Orca of this user
-# elsewhere, leave each other alone.
+# elsewhere, leave each other alone. Its debug log is written line by line,
+# so that what it says can be waited for.
 ORCA_ALONE = """\
+import builtins
 import sys
+
+def open_by_lines(file, mode="r", *rest, **options):
+    if mode == "w" and not rest and not options:
+        options["buffering"] = 1
+    return builtins.open(file, mode, *rest, **options)
+
 launcher = sys.argv.pop(1)
 code = compile(open(launcher).read(), launcher, "exec")
-scope = {"__name__": "orca_launcher", "__file__": launcher}
+scope = {"__name__": "orca_launcher", "__file__": launcher, "open": open_by_lines}
 exec(code, scope)
 scope["otherOrcas"] = lambda: []
 sys.argv[0] = launcher
@@ -347,9 +385,13 @@ sys.exit(scope["main"]())
 
 
 # A fresh profile that asks nothing of any server and keeps the
-# accessibility service on.
+# accessibility service on. No New Tab page is made ready in the
+# background, which keeps the browser busy long after its window shows.
 FIREFOX_SETTINGS = """\
 user_pref("accessibility.force_disabled", 0);
+user_pref("browser.newtab.preload", false);
+user_pref("browser.newtabpage.enabled", false);
+user_pref("browser.startup.homepage", "about:blank");
 user_pref("browser.shell.checkDefaultBrowser", false);
 user_pref("browser.startup.homepage_override.mstone", "ignore");
 user_pref("browser.aboutwelcome.enabled", false);

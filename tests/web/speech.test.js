@@ -50,12 +50,14 @@ Goodbye!
 ];
 
 // Watches the live region: each element added to it, as its text then, and
-// any other change to it, which a screen reader could say as well.
+// any other change to it, which a screen reader could say as well. What it
+// already holds counts as heard: the page may have announced the first
+// prompt before the watch began.
 function watch_announcements(page) {
   return page.evaluate(() => {
     if (window.heard) return;
-    window.heard = [];
     const region = document.getElementById('announcements');
+    window.heard = [...region.children].map((node) => ({ text: node.textContent, focus: '', at: 0 }));
     new MutationObserver((records) => {
       for (const record of records) {
         if (record.type === 'childList' && record.target === region) {
