@@ -23,8 +23,8 @@ Every process is stopped however the run ends, on SIGINT, SIGTERM or
 SIGHUP too, and a run that takes over 240 seconds is broken off and fails.
 --keep leaves each run's logs in DIR/run-N; otherwise they go with the
 run's temporary folder. What Orca said in a failing run is printed. Needs
-Debian's orca, speech-dispatcher, at-spi2-core, xvfb, x11-utils, xdotool
-and firefox-esr. Runs as any user, root too.
+Debian's orca, speech-dispatcher, at-spi2-core, xvfb, x11-utils, xdotool,
+xclip and firefox-esr. Runs as any user, root too.
 """
 
 import argparse
@@ -68,14 +68,26 @@ ENDED = [
     "Start again push button.",
     "The dialogue has ended: Start again begins a new session.",
 ]
-HELP = "Type an answer and press Enter; Ctrl-D or End input ends the input."
+HELP = "Type an answer and press Enter; Ctrl-D or End input ends the dialogue."
 STARTED = ["Answer entry.", HELP, START]
 
+# Tab leaves the field for End input; Shift+Tab comes back to it, and to the
+# question it waits on.
+TO_END_INPUT = ["leaving form.", "End input push button."]
+BACK_TO_THE_FIELD = ["Answer entry.", HELP]
+
+# A paste of the example session with 200 questions, and the end: all that
+# it brings is written at once.
+PASTE = "ctrl+v"
+PASTED = "3\n6\n-3\n7\n-5\n9\n-4\n" + "".join(f"{day % 3 + 1}\n" for day in range(200)) + "-1\n"
+
 # The keys typed, in order: text, then the key that hands it over (Return,
-# or ctrl+d), and what Orca is to say after that key, in order. Text that is
-# no number at the day count, twice, gets the same answer twice: each must
-# be said. The example session follows; then Start again, and Ctrl-D at a
-# reading.
+# or ctrl+d), and what Orca is to say after that key, in order; or text put
+# on the clipboard, and the key that pastes it. Text that is no number at
+# the day count, twice, gets the same answer twice: each must be said. The
+# example session follows; then Start again, and Ctrl-D at a reading. Then
+# a session left for End input and back, and ended by End input; and the
+# paste, said by its end.
 STEPS = [
     ("x", "Return", [NOT_A_DAY_COUNT]),
     ("x", "Return", [NOT_A_DAY_COUNT]),
@@ -91,6 +103,22 @@ STEPS = [
     ("", "Return", STARTED),
     ("3", "Return", ["Day 1 - High: "]),
     ("", "ctrl+d", ENDED),
+    ("", "Return", STARTED),
+    ("3", "Return", ["Day 1 - High: "]),
+    ("", "Tab", TO_END_INPUT),
+    ("", "shift+Tab", [*BACK_TO_THE_FIELD, "Day 1 - High: "]),
+    ("", "Tab", TO_END_INPUT),
+    ("", "Return", ENDED),
+    ("", "Return", STARTED),
+    (
+        PASTED,
+        PASTE,
+        [
+            "605 lines before these are in the transcript.\n"
+            "The average temperature up to day 2 is: 1.25\n\n" + QUERY + "\n" + FAREWELL,
+            *ENDED[1:],
+        ],
+    ),
 ]
 
 # Orca's own words, said as its mode changes with the focus: the page's
@@ -322,7 +350,9 @@ def run_session(run, page, folder):
         keys = []
         for text, key, expected in STEPS:
             start = now()
-            if text:
+            if key == PASTE:
+                put_on_clipboard(processes, text)
+            elif text:
                 subprocess.run(["xdotool", "type", "--delay", "150", "--", text], env=env, check=True, timeout=30)
             keys.append((start, now()))
             subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=10)
@@ -331,6 +361,21 @@ def run_session(run, page, folder):
     finally:
         processes.stop_all()
     return read_speech(orca_log.read_text(errors="replace")), opened, keys, finish
+
+
+def put_on_clipboard(processes, text):
+    """Puts text on the display's clipboard, for the page to paste."""
+    pasted = processes.folder / "pasted.txt"
+    pasted.write_text(text)
+    # xclip stays, in the background, to hand the text over when asked.
+    processes.start("xclip", ["xclip", "-selection", "clipboard", "-i", str(pasted)])
+    processes.wait_until(
+        lambda: subprocess.run(
+            ["xclip", "-selection", "clipboard", "-o"], env=processes.env, capture_output=True, text=True, timeout=10
+        ).stdout == text,
+        10,
+        "the text reaching the clipboard",
+    )
 
 
 def said_in_full(expected):
