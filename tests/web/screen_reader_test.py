@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The web page as a screen reader says it: Orca in Firefox, headless.
 
-    screen_reader_test.py [--runs N] [--jobs N] [--page PAGE] [--keep DIR]
+    screen_reader_test.py [--browser firefox|chromium] [--runs N] [--jobs N]
+                          [--page PAGE] [--keep DIR]
 
 Each run starts, in a fresh home folder and on a display of its own, Xvfb,
 a D-Bus session, the accessibility bus, speech-dispatcher with its dummy
-voice only, Orca and Firefox ESR with the page (build/web/
+voice only, Orca and Firefox ESR (or Chromium) with the page (build/web/
 temperature-calculator.html by default). It types the keys of STEPS with
 xdotool, each once Orca has said what the one before is to bring, or
 something else, and then fallen quiet (or after 20 seconds), stops Orca,
@@ -14,7 +15,8 @@ utterance. As the page opens, the first prompt must be said
 last. Between each key that hands a line over and the next key, Orca must
 say exactly what STEPS lists: what the program answered, whole and once,
 and at the end of a dialogue and at Start again the control the focus
-moves to. The echo of keys and Orca's own mode changes are left aside. A
+moves to. The echo of keys, Orca's own mode changes and Chromium's own
+words are left aside. A
 run that says anything else, in another order, or nothing, fails, and so
 does the test: Orca's timing varies from run to run, so every run is held
 to the same order. --jobs runs that many at once (default 1, of 3 runs).
@@ -24,7 +26,7 @@ SIGHUP too, and a run that takes over 240 seconds is broken off and fails.
 --keep leaves each run's logs in DIR/run-N; otherwise they go with the
 run's temporary folder. What Orca said in a failing run is printed. Needs
 Debian's orca, speech-dispatcher, at-spi2-core, xvfb, x11-utils, xdotool,
-xclip and firefox-esr. Runs as any user, root too.
+xclip and firefox-esr or chromium. Runs as any user, root too.
 """
 
 import argparse
@@ -121,9 +123,14 @@ STEPS = [
     ),
 ]
 
-# Orca's own words, said as its mode changes with the focus: the page's
-# text is judged, not these.
+# Orca's own words, said as its mode changes with the focus, and those
+# Chromium adds of its own, for the form the field stands in and as a page
+# loads: the page's text is judged, not these.
 ORCA_MODES = ("Browse mode", "Focus mode")
+LEFT_ASIDE = {
+    "firefox": ORCA_MODES,
+    "chromium": (*ORCA_MODES, "form", "Loading.  Please wait."),
+}
 
 # An utterance in Orca's debug log: its time, and its text, whose further
 # lines are indented to line up. The echo of a key has a space before the
@@ -246,9 +253,10 @@ def stop_every_run(signal_number, _):
     raise SystemExit(f"stopped by signal {signal_number}")
 
 
-def run_session(run, page, folder):
-    """Runs Orca and Firefox once and types STEPS; returns the utterances
-    Orca logged, as (time, text), and the time of each step's key."""
+def run_session(browser, page, folder):
+    """Runs Orca and the browser once and types STEPS; returns the
+    utterances Orca logged, as (time, text), and the time of each step's
+    key."""
     home = folder / "home"
     runtime = folder / "runtime"
     for made in (home, runtime):
@@ -329,13 +337,14 @@ def run_session(run, page, folder):
         if orca.poll() is not None:
             raise RuntimeError(f"orca stopped at once: {(folder / 'orca.out').read_text(errors='replace')}")
 
-        profile = folder / "firefox-profile"
+        profile = folder / "browser-profile"
         profile.mkdir()
-        (profile / "user.js").write_text(FIREFOX_SETTINGS)
-        processes.start(
-            "firefox",
-            ["firefox-esr", "--no-remote", "--profile", str(profile), pathlib.Path(page).resolve().as_uri()],
-        )
+        url = pathlib.Path(page).resolve().as_uri()
+        if browser == "firefox":
+            (profile / "user.js").write_text(FIREFOX_SETTINGS)
+            processes.start("firefox", ["firefox-esr", "--no-remote", "--profile", str(profile), url])
+        else:
+            processes.start("chromium", ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", url])
         processes.wait_until(
             lambda: subprocess.run(
                 ["xdotool", "search", "--name", "temperature-calculator"], env=env, capture_output=True
@@ -345,7 +354,8 @@ def run_session(run, page, folder):
         )
         opened = now()
         # Orca reads the newly loaded page first, then the first prompt.
-        hear(processes, orca_log, opened, lambda heard: START.strip() in heard, 60)
+        aside = LEFT_ASIDE[browser]
+        hear(processes, orca_log, opened, aside, lambda heard: START.strip() in heard, 60)
 
         keys = []
         for text, key, expected in STEPS:
@@ -356,7 +366,7 @@ def run_session(run, page, folder):
                 subprocess.run(["xdotool", "type", "--delay", "150", "--", text], env=env, check=True, timeout=30)
             keys.append((start, now()))
             subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=10)
-            hear(processes, orca_log, keys[-1][1], said_in_full(expected), STEP_LIMIT)
+            hear(processes, orca_log, keys[-1][1], aside, said_in_full(expected), STEP_LIMIT)
         finish = now()
     finally:
         processes.stop_all()
@@ -385,9 +395,9 @@ def said_in_full(expected):
     return lambda heard: heard == wanted or heard != wanted[: len(heard)]
 
 
-def hear(processes, orca_log, since, done, limit):
+def hear(processes, orca_log, since, aside, done, limit):
     """Waits until what Orca has said since the time since, but for the echo
-    of keys and its mode changes, is done, and Orca has then been quiet for
+    of keys and the words aside, is done, and Orca has then been quiet for
     QUIET seconds. Gives up after limit seconds, leaving the judging to
     judge()."""
     deadline = time.monotonic() + limit
@@ -399,7 +409,7 @@ def hear(processes, orca_log, since, done, limit):
             continue
         spoken = [(at + 86400 if at < since - 43200 else at, text, echo) for at, text, echo in spoken]
         recent = [(at, text, echo) for at, text, echo in spoken if at >= since]
-        heard = [text for _, text, echo in recent if not echo and text not in ORCA_MODES]
+        heard = [text for _, text, echo in recent if not echo and text not in aside]
         quiet = not recent or now() - recent[-1][0] >= QUIET
         if quiet and done(heard):
             return
@@ -455,7 +465,21 @@ user_pref("browser.sessionstore.resume_from_crash", false);
 """
 
 
-def judge(spoken, opened, keys, finish):
+# Chromium with its accessibility on for Orca, asking nothing of any server;
+# as root it cannot sandbox itself.
+CHROMIUM_FLAGS = [
+    "--force-renderer-accessibility",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-gpu",
+    *(["--no-sandbox"] if os.getuid() == 0 else []),
+]
+
+
+def judge(spoken, opened, keys, finish, aside):
     """Returns, for the page's opening and for each step, what Orca said
     that it should not have, as lines of text; an empty list if the run is
     right."""
@@ -473,7 +497,7 @@ def judge(spoken, opened, keys, finish):
         heard = [
             utterance
             for at, utterance, echo in spoken
-            if begin <= at < end and not echo and utterance not in ORCA_MODES
+            if begin <= at < end and not echo and utterance not in aside
         ]
         # Orca says a message without the white space around it.
         wanted = [piece.strip() for piece in expected]
@@ -482,23 +506,25 @@ def judge(spoken, opened, keys, finish):
     return problems
 
 
-def one_run(run, page, keep):
+def one_run(run, browser, page, keep):
     folder = pathlib.Path(tempfile.mkdtemp(prefix=f"screen-reader-{run}-"))
     try:
-        spoken, opened, keys, finish = run_session(run, page, folder)
-        return judge(spoken, opened, keys, finish), [f"{at:.3f} {text!r}" for at, text, _ in spoken]
+        spoken, opened, keys, finish = run_session(browser, page, folder)
+        problems = judge(spoken, opened, keys, finish, LEFT_ASIDE[browser])
+        return problems, [f"{at:.3f} {text!r}" for at, text, _ in spoken]
     except (OSError, RuntimeError, subprocess.SubprocessError) as error:
         return [f"the run broke off: {error}"], []
     finally:
         if keep:
             target = pathlib.Path(keep) / f"run-{run}"
             shutil.rmtree(target, ignore_errors=True)
-            shutil.copytree(folder, target, ignore=shutil.ignore_patterns("home", "firefox-profile", "runtime"))
+            shutil.copytree(folder, target, ignore=shutil.ignore_patterns("home", "browser-profile", "runtime"))
         shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--browser", choices=sorted(LEFT_ASIDE), default="firefox")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--page", default=str(DEFAULT_PAGE))
@@ -510,7 +536,10 @@ def main():
         signal.signal(number, stop_every_run)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
-        runs = [pool.submit(one_run, run, arguments.page, arguments.keep) for run in range(1, arguments.runs + 1)]
+        runs = [
+            pool.submit(one_run, run, arguments.browser, arguments.page, arguments.keep)
+            for run in range(1, arguments.runs + 1)
+        ]
         for run, future in enumerate(runs, start=1):
             problems, spoken = future.result()
             if problems:
