@@ -103,7 +103,8 @@ packages_web() {
 }
 
 # .ci/screen-reader: Orca in Firefox on a display of its own, speaking
-# through speech-dispatcher's dummy voice, and xdotool to type.
+# through speech-dispatcher's dummy voice, xdotool to type and xclip to
+# paste.
 packages_screen_reader() {
   need orca orca
   need python3-pyatspi /usr/lib/python3/dist-packages/pyatspi/__init__.py
@@ -113,6 +114,7 @@ packages_screen_reader() {
   need xvfb Xvfb
   need x11-utils xdpyinfo
   need xdotool xdotool
+  need xclip xclip
   need firefox-esr firefox-esr
   need python3 python3
 }

@@ -31,6 +31,7 @@ Module.page = (() => {
   // The program's read waiting for input, and its wait for a new session.
   let wake_reader = null;
   let start_again = null;
+  let end_button_timer = null;
   let decoder = new TextDecoder();
 
   // What keeps its own keys and clicks.
@@ -115,27 +116,32 @@ Module.page = (() => {
   function wait_for_new_session() {
     view.draw();
     // Start again is there at once for whoever sees it; the focus goes to
-    // it once the farewell has been said. Until then the field stays, but
-    // takes no more input.
-    end_button.hidden = true;
+    // it once the farewell has been said. Until then the field stays, and
+    // what is typed in it is kept for the next session, but no line goes to
+    // the program. End input, if it has the focus, keeps it until then, and
+    // goes a moment after: a control hidden with the focus, or as it moves,
+    // has a screen reader follow the move silently.
+    if (document.activeElement !== end_button) end_button.hidden = true;
     again_button.hidden = false;
     input_ended = true;
     speech.after_farewell_said(() => {
-      entry_form.hidden = true;
       again_button.focus();
+      entry_form.hidden = true;
       view.set_busy(false);
+      if (!end_button.hidden) end_button_timer = setTimeout(() => { end_button.hidden = true; }, 1000);
     });
     return new Promise((resolve) => { start_again = resolve; });
   }
 
   function new_session() {
+    clearTimeout(end_button_timer);
     view.reset();
     speech.reset();
     status.textContent = '';
     decoder = new TextDecoder();
     input = [];
     input_ended = false;
-    set_field('');
+    set_field(field.value);
     entry_form.hidden = false;
     end_button.hidden = false;
     again_button.hidden = true;
@@ -181,6 +187,7 @@ Module.page = (() => {
 
   entry_form.addEventListener('submit', (event) => {
     event.preventDefault();
+    if (input_ended) return;
     const line = field.value;
     history.remember(line);
     set_field('');
@@ -199,6 +206,7 @@ Module.page = (() => {
     if (entry_form.hidden) return;
     if (is_end_of_input_key(event)) {
       event.preventDefault();
+      if (input_ended) return;
       const line = field.value;
       set_field('');
       if (line === '') end_input();
@@ -227,6 +235,7 @@ Module.page = (() => {
     const text = event.clipboardData.getData('text/plain');
     if (!/[\r\n]/.test(text)) return;
     event.preventDefault();
+    if (input_ended) return;
     const after = field.value.slice(field.selectionEnd);
     const lines = (field.value.slice(0, field.selectionStart) + text).split(/\r\n|\r|\n/);
     const last = lines.pop();
@@ -235,7 +244,14 @@ Module.page = (() => {
     enter(`${lines.join('\n')}\n`);
   });
 
+  // Back in the field from elsewhere, the person hears it and its help, and
+  // then the question it waits on.
+  field.addEventListener('focus', () => {
+    if (wake_reader !== null) speech.repeat_question();
+  });
+
   end_button.addEventListener('click', () => {
+    if (input_ended) return;
     enter(field.value);
     set_field('');
     end_input();

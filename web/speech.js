@@ -3,7 +3,7 @@
 // changes that reached it together one could be dropped. Instead, all the
 // program wrote since it last waited for input is said once, as one new
 // element of a live region of its own, when it waits again or when the
-// dialogue ends.
+// dialogue ends; when that is long, by its end.
 'use strict';
 
 Module.speech = (() => {
@@ -19,6 +19,45 @@ Module.speech = (() => {
   // once it has told of the page and the field.
   let taken_in = false;
   let farewell_timer = null;
+  // The last line said, which is the question the program waits on.
+  let question = '';
+  // The focus does not move while the person types: not before keys have
+  // paused for typing_pause_ms.
+  const typing_pause_ms = 1500;
+  let last_key_at = -Infinity;
+
+  // Output longer than said_whole characters, as a long paste brings, would
+  // take minutes to hear, and a screen reader says an announcement whole:
+  // it is said by its end, as a terminal's reader does, its last lines that
+  // fit in said_at_end characters (at least the last), after how many lines
+  // came before them. The transcript holds them all.
+  const said_whole = 500;
+  const said_at_end = 250;
+
+  function by_its_end(text) {
+    if (text.length <= said_whole) return text;
+    // A line ends at a line feed, and the text may end in one.
+    let start = text.lastIndexOf('\n', text.length - 2) + 1;
+    while (start > 0) {
+      const before = text.lastIndexOf('\n', start - 2) + 1;
+      if (text.length - before > said_at_end) break;
+      start = before;
+    }
+    let lines = 0;
+    for (let end = text.indexOf('\n'); end >= 0 && end < start; end = text.indexOf('\n', end + 1)) ++lines;
+    if (lines === 0) return text;
+    const told = lines === 1 ? '1 line before these is' : `${lines} lines before these are`;
+    return `${told} in the transcript.\n${text.slice(start)}`;
+  }
+
+  function say(text) {
+    // A screen reader says what is added, and not what goes: the elements
+    // already said go as the next one comes.
+    while (announcements.childElementCount > 1) announcements.firstElementChild.remove();
+    const said = document.createElement('div');
+    said.textContent = text;
+    announcements.append(said);
+  }
 
   // Keeps what the program wrote, to be said at the next announce().
   function note(text) {
@@ -28,26 +67,37 @@ Module.speech = (() => {
   // Says what was noted since the last time, once the page is taken in.
   function announce() {
     if (unannounced === '' || !taken_in) return;
-    // A screen reader says what is added, and not what goes: the elements
-    // already said go as the next one comes.
-    while (announcements.childElementCount > 1) announcements.firstElementChild.remove();
-    const said = document.createElement('div');
-    said.textContent = unannounced;
-    announcements.append(said);
+    say(by_its_end(unannounced));
+    question = unannounced.slice(unannounced.lastIndexOf('\n') + 1);
     unannounced = '';
   }
 
-  // Says the farewell, and calls then once it has had time to be said. A
-  // screen reader stops speaking when the focus moves, and can drop what it
-  // was about to say: the focus leaves the field only then, at about 12
-  // characters a second.
+  // Says again the question the program waits on, once all it wrote has
+  // been said: for a person back in the field, which is not named by it. A
+  // question said as the field's name or description would be said again
+  // each time it changed.
+  function repeat_question() {
+    if (unannounced === '' && taken_in && question !== '') say(question);
+  }
+
+  // Says the farewell, and calls then once it has had time to be said and
+  // keys have paused. A screen reader stops speaking when the focus moves,
+  // and can drop what it was about to say: the focus leaves the field only
+  // then, at about 12 characters a second; and moved as the person types,
+  // it would take their keys for its own.
   function after_farewell_said(then) {
-    const time = Math.min(600 + 80 * unannounced.length, 10000);
+    const time = Math.min(600 + 80 * by_its_end(unannounced).length, 10000);
     announce();
-    farewell_timer = setTimeout(() => {
-      field_help.textContent = again_help;
+    const when_keys_paused = () => {
+      const wait = last_key_at + typing_pause_ms - performance.now();
+      if (wait > 0) {
+        farewell_timer = setTimeout(when_keys_paused, wait);
+        return;
+      }
       then();
-    }, time);
+      field_help.textContent = again_help;
+    };
+    farewell_timer = setTimeout(when_keys_paused, time);
   }
 
   // Forgets what was said and what was to be, for a new session, which may
@@ -55,14 +105,16 @@ Module.speech = (() => {
   function reset() {
     clearTimeout(farewell_timer);
     unannounced = '';
+    question = '';
     announcements.replaceChildren();
     field_help.textContent = help_during_dialogue;
   }
 
+  addEventListener('keydown', () => { last_key_at = performance.now(); }, { capture: true });
   addEventListener('load', () => setTimeout(() => {
     taken_in = true;
     announce();
   }, 1500), { once: true });
 
-  return { note, announce, after_farewell_said, reset };
+  return { note, announce, repeat_question, after_farewell_said, reset };
 })();

@@ -1,28 +1,32 @@
 #!/usr/bin/env python3
 """The web page as a screen reader says it: Orca in Firefox, headless.
 
-    screen_reader_test.py [--runs N] [--jobs N] [--page PAGE] [--keep DIR]
+    screen_reader_test.py [--browser firefox|chromium] [--runs N] [--jobs N]
+                          [--page PAGE] [--keep DIR]
 
 Each run starts, in a fresh home folder and on a display of its own, Xvfb,
 a D-Bus session, the accessibility bus, speech-dispatcher with its dummy
-voice only, Orca and Firefox ESR with the page (build/web/
+voice only, Orca and Firefox ESR (or Chromium) with the page (build/web/
 temperature-calculator.html by default). It types the keys of STEPS with
-xdotool, stops Orca, and reads what Orca said from its debug log, by the
-time of each utterance. As the page opens, the first prompt must be said
+xdotool, each once Orca has said what the one before is to bring, or
+something else, and then fallen quiet (or after 20 seconds), stops Orca,
+and reads what Orca said from its debug log, by the time of each
+utterance. As the page opens, the first prompt must be said
 last. Between each key that hands a line over and the next key, Orca must
 say exactly what STEPS lists: what the program answered, whole and once,
 and at the end of a dialogue and at Start again the control the focus
-moves to. The echo of keys and Orca's own mode changes are left aside. A
+moves to. The echo of keys, Orca's own mode changes and Chromium's own
+words are left aside. A
 run that says anything else, in another order, or nothing, fails, and so
 does the test: Orca's timing varies from run to run, so every run is held
 to the same order. --jobs runs that many at once (default 1, of 3 runs).
 
 Every process is stopped however the run ends, on SIGINT, SIGTERM or
-SIGHUP too, and a run that takes over 150 seconds is broken off and fails.
+SIGHUP too, and a run that takes over 240 seconds is broken off and fails.
 --keep leaves each run's logs in DIR/run-N; otherwise they go with the
 run's temporary folder. What Orca said in a failing run is printed. Needs
-Debian's orca, speech-dispatcher, at-spi2-core, xvfb, x11-utils, xdotool
-and firefox-esr. Runs as any user, root too.
+Debian's orca, speech-dispatcher, at-spi2-core, xvfb, x11-utils, xdotool,
+xclip and firefox-esr or chromium. Runs as any user, root too.
 """
 
 import argparse
@@ -41,8 +45,12 @@ import time
 
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
 DEFAULT_PAGE = SOURCE_DIR / "build/web/temperature-calculator.html"
-RUN_LIMIT = 150
-SETTLE = 3.0
+RUN_LIMIT = 240
+# After each key, what Orca is to say is waited for, and then a moment
+# without speech, in which anything more it says would come too; a step
+# whose words do not come is given up after STEP_LIMIT seconds.
+QUIET = 1.5
+STEP_LIMIT = 20
 
 TABLE = "Day  Hi  Low\n1    6    -3\n2    7    -5\n3    9    -4\n"
 QUERY = (
@@ -62,17 +70,26 @@ ENDED = [
     "Start again push button.",
     "The dialogue has ended: Start again begins a new session.",
 ]
-STARTED = [
-    "Answer entry.",
-    "Type an answer and press Enter; Ctrl-D or End input ends the input.",
-    START,
-]
+HELP = "Type an answer and press Enter; Ctrl-D or End input ends the dialogue."
+STARTED = ["Answer entry.", HELP, START]
+
+# Tab leaves the field for End input; Shift+Tab comes back to it, and to the
+# question it waits on.
+TO_END_INPUT = ["leaving form.", "End input push button."]
+BACK_TO_THE_FIELD = ["Answer entry.", HELP]
+
+# A paste of the example session with 200 questions, and the end: all that
+# it brings is written at once.
+PASTE = "ctrl+v"
+PASTED = "3\n6\n-3\n7\n-5\n9\n-4\n" + "".join(f"{day % 3 + 1}\n" for day in range(200)) + "-1\n"
 
 # The keys typed, in order: text, then the key that hands it over (Return,
-# or ctrl+d), and what Orca is to say after that key, in order. Text that is
-# no number at the day count, twice, gets the same answer twice: each must
-# be said. The example session follows; then Start again, and Ctrl-D at a
-# reading.
+# or ctrl+d), and what Orca is to say after that key, in order; or text put
+# on the clipboard, and the key that pastes it. Text that is no number at
+# the day count, twice, gets the same answer twice: each must be said. The
+# example session follows; then Start again, and Ctrl-D at a reading. Then
+# a session left for End input and back, and ended by End input; and the
+# paste, said by its end.
 STEPS = [
     ("x", "Return", [NOT_A_DAY_COUNT]),
     ("x", "Return", [NOT_A_DAY_COUNT]),
@@ -88,11 +105,32 @@ STEPS = [
     ("", "Return", STARTED),
     ("3", "Return", ["Day 1 - High: "]),
     ("", "ctrl+d", ENDED),
+    ("", "Return", STARTED),
+    ("3", "Return", ["Day 1 - High: "]),
+    ("", "Tab", TO_END_INPUT),
+    ("", "shift+Tab", [*BACK_TO_THE_FIELD, "Day 1 - High: "]),
+    ("", "Tab", TO_END_INPUT),
+    ("", "Return", ENDED),
+    ("", "Return", STARTED),
+    (
+        PASTED,
+        PASTE,
+        [
+            "605 lines before these are in the transcript.\n"
+            "The average temperature up to day 2 is: 1.25\n\n" + QUERY + "\n" + FAREWELL,
+            *ENDED[1:],
+        ],
+    ),
 ]
 
-# Orca's own words, said as its mode changes with the focus: the page's
-# text is judged, not these.
+# Orca's own words, said as its mode changes with the focus, and those
+# Chromium adds of its own, for the form the field stands in and as a page
+# loads: the page's text is judged, not these.
 ORCA_MODES = ("Browse mode", "Focus mode")
+LEFT_ASIDE = {
+    "firefox": ORCA_MODES,
+    "chromium": (*ORCA_MODES, "form", "Loading.  Please wait."),
+}
 
 # An utterance in Orca's debug log: its time, and its text, whose further
 # lines are indented to line up. The echo of a key has a space before the
@@ -215,9 +253,10 @@ def stop_every_run(signal_number, _):
     raise SystemExit(f"stopped by signal {signal_number}")
 
 
-def run_session(run, page, folder):
-    """Runs Orca and Firefox once and types STEPS; returns the utterances
-    Orca logged, as (time, text), and the time of each step's key."""
+def run_session(browser, page, folder):
+    """Runs Orca and the browser once and types STEPS; returns the
+    utterances Orca logged, as (time, text), and the time of each step's
+    key."""
     home = folder / "home"
     runtime = folder / "runtime"
     for made in (home, runtime):
@@ -298,13 +337,14 @@ def run_session(run, page, folder):
         if orca.poll() is not None:
             raise RuntimeError(f"orca stopped at once: {(folder / 'orca.out').read_text(errors='replace')}")
 
-        profile = folder / "firefox-profile"
+        profile = folder / "browser-profile"
         profile.mkdir()
-        (profile / "user.js").write_text(FIREFOX_SETTINGS)
-        processes.start(
-            "firefox",
-            ["firefox-esr", "--no-remote", "--profile", str(profile), pathlib.Path(page).resolve().as_uri()],
-        )
+        url = pathlib.Path(page).resolve().as_uri()
+        if browser == "firefox":
+            (profile / "user.js").write_text(FIREFOX_SETTINGS)
+            processes.start("firefox", ["firefox-esr", "--no-remote", "--profile", str(profile), url])
+        else:
+            processes.start("chromium", ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", url])
         processes.wait_until(
             lambda: subprocess.run(
                 ["xdotool", "search", "--name", "temperature-calculator"], env=env, capture_output=True
@@ -314,31 +354,84 @@ def run_session(run, page, folder):
         )
         opened = now()
         # Orca reads the newly loaded page first, then the first prompt.
-        processes.pause(6)
+        aside = LEFT_ASIDE[browser]
+        hear(processes, orca_log, opened, aside, lambda heard: START.strip() in heard, 60)
 
         keys = []
-        for text, key, _ in STEPS:
+        for text, key, expected in STEPS:
             start = now()
-            if text:
+            if key == PASTE:
+                put_on_clipboard(processes, text)
+            elif text:
                 subprocess.run(["xdotool", "type", "--delay", "150", "--", text], env=env, check=True, timeout=30)
             keys.append((start, now()))
             subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=10)
-            processes.pause(SETTLE)
+            hear(processes, orca_log, keys[-1][1], aside, said_in_full(expected), STEP_LIMIT)
         finish = now()
     finally:
         processes.stop_all()
     return read_speech(orca_log.read_text(errors="replace")), opened, keys, finish
 
 
+def put_on_clipboard(processes, text):
+    """Puts text on the display's clipboard, for the page to paste."""
+    pasted = processes.folder / "pasted.txt"
+    pasted.write_text(text)
+    # xclip stays, in the background, to hand the text over when asked.
+    processes.start("xclip", ["xclip", "-selection", "clipboard", "-i", str(pasted)])
+    processes.wait_until(
+        lambda: subprocess.run(
+            ["xclip", "-selection", "clipboard", "-o"], env=processes.env, capture_output=True, text=True, timeout=10
+        ).stdout == text,
+        10,
+        "the text reaching the clipboard",
+    )
+
+
+def said_in_full(expected):
+    """Tells, of what Orca has said, whether it is all of expected, or
+    something else: either way, there is no more to wait for."""
+    wanted = [piece.strip() for piece in expected]
+    return lambda heard: heard == wanted or heard != wanted[: len(heard)]
+
+
+def hear(processes, orca_log, since, aside, done, limit):
+    """Waits until what Orca has said since the time since, but for the echo
+    of keys and the words aside, is done, and Orca has then been quiet for
+    QUIET seconds. Gives up after limit seconds, leaving the judging to
+    judge()."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        processes.pause(0.2)
+        try:
+            spoken = read_speech(orca_log.read_text(errors="replace"))
+        except FileNotFoundError:
+            continue
+        spoken = [(at + 86400 if at < since - 43200 else at, text, echo) for at, text, echo in spoken]
+        recent = [(at, text, echo) for at, text, echo in spoken if at >= since]
+        heard = [text for _, text, echo in recent if not echo and text not in aside]
+        quiet = not recent or now() - recent[-1][0] >= QUIET
+        if quiet and done(heard):
+            return
+
+
 # Orca's launcher refuses to start beside any other Orca of the same user,
 # though each run has a desktop of its own: this runs the launcher as it is,
 # but for that check, so that runs in parallel, and an Orca of this user
-# elsewhere, leave each other alone.
+# elsewhere, leave each other alone. Its debug log is written line by line,
+# so that what it says can be waited for.
 ORCA_ALONE = """\
+import builtins
 import sys
+
+def open_by_lines(file, mode="r", *rest, **options):
+    if mode == "w" and not rest and not options:
+        options["buffering"] = 1
+    return builtins.open(file, mode, *rest, **options)
+
 launcher = sys.argv.pop(1)
 code = compile(open(launcher).read(), launcher, "exec")
-scope = {"__name__": "orca_launcher", "__file__": launcher}
+scope = {"__name__": "orca_launcher", "__file__": launcher, "open": open_by_lines}
 exec(code, scope)
 scope["otherOrcas"] = lambda: []
 sys.argv[0] = launcher
@@ -347,9 +440,13 @@ sys.exit(scope["main"]())
 
 
 # A fresh profile that asks nothing of any server and keeps the
-# accessibility service on.
+# accessibility service on. No New Tab page is made ready in the
+# background, which keeps the browser busy long after its window shows.
 FIREFOX_SETTINGS = """\
 user_pref("accessibility.force_disabled", 0);
+user_pref("browser.newtab.preload", false);
+user_pref("browser.newtabpage.enabled", false);
+user_pref("browser.startup.homepage", "about:blank");
 user_pref("browser.shell.checkDefaultBrowser", false);
 user_pref("browser.startup.homepage_override.mstone", "ignore");
 user_pref("browser.aboutwelcome.enabled", false);
@@ -368,7 +465,21 @@ user_pref("browser.sessionstore.resume_from_crash", false);
 """
 
 
-def judge(spoken, opened, keys, finish):
+# Chromium with its accessibility on for Orca, asking nothing of any server;
+# as root it cannot sandbox itself.
+CHROMIUM_FLAGS = [
+    "--force-renderer-accessibility",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-gpu",
+    *(["--no-sandbox"] if os.getuid() == 0 else []),
+]
+
+
+def judge(spoken, opened, keys, finish, aside):
     """Returns, for the page's opening and for each step, what Orca said
     that it should not have, as lines of text; an empty list if the run is
     right."""
@@ -386,7 +497,7 @@ def judge(spoken, opened, keys, finish):
         heard = [
             utterance
             for at, utterance, echo in spoken
-            if begin <= at < end and not echo and utterance not in ORCA_MODES
+            if begin <= at < end and not echo and utterance not in aside
         ]
         # Orca says a message without the white space around it.
         wanted = [piece.strip() for piece in expected]
@@ -395,23 +506,25 @@ def judge(spoken, opened, keys, finish):
     return problems
 
 
-def one_run(run, page, keep):
+def one_run(run, browser, page, keep):
     folder = pathlib.Path(tempfile.mkdtemp(prefix=f"screen-reader-{run}-"))
     try:
-        spoken, opened, keys, finish = run_session(run, page, folder)
-        return judge(spoken, opened, keys, finish), [f"{at:.3f} {text!r}" for at, text, _ in spoken]
+        spoken, opened, keys, finish = run_session(browser, page, folder)
+        problems = judge(spoken, opened, keys, finish, LEFT_ASIDE[browser])
+        return problems, [f"{at:.3f} {text!r}" for at, text, _ in spoken]
     except (OSError, RuntimeError, subprocess.SubprocessError) as error:
         return [f"the run broke off: {error}"], []
     finally:
         if keep:
             target = pathlib.Path(keep) / f"run-{run}"
             shutil.rmtree(target, ignore_errors=True)
-            shutil.copytree(folder, target, ignore=shutil.ignore_patterns("home", "firefox-profile", "runtime"))
+            shutil.copytree(folder, target, ignore=shutil.ignore_patterns("home", "browser-profile", "runtime"))
         shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--browser", choices=sorted(LEFT_ASIDE), default="firefox")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--page", default=str(DEFAULT_PAGE))
@@ -423,7 +536,10 @@ def main():
         signal.signal(number, stop_every_run)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
-        runs = [pool.submit(one_run, run, arguments.page, arguments.keep) for run in range(1, arguments.runs + 1)]
+        runs = [
+            pool.submit(one_run, run, arguments.browser, arguments.page, arguments.keep)
+            for run in range(1, arguments.runs + 1)
+        ]
         for run, future in enumerate(runs, start=1):
             problems, spoken = future.result()
             if problems:

@@ -11,13 +11,15 @@ const assert = require('node:assert/strict');
 const { describe, test } = require('node:test');
 
 const { browser_names } = require('./browsers.js');
-const { click, focused_id, open_for_tests, open_page, paste, type_keys } = require('./page_driver.js');
+const {
+  click, focused_id, open_for_tests, open_page, paste, shown, type_keys, until_waiting,
+} = require('./page_driver.js');
 
 const start = `---=== VOK Temperature Calculator V2.0 ===---
 Please enter the number of days, between 3 and 10, inclusive: `;
 const query = 'Enter a number between 1 and 3 to see the average temperature for the entered number of days, '
   + 'enter a negative number to exit: ';
-const help_during_dialogue = 'Type an answer and press Enter; Ctrl-D or End input ends the input.';
+const help_during_dialogue = 'Type an answer and press Enter; Ctrl-D or End input ends the dialogue.';
 const help_after_dialogue = 'The dialogue has ended: Start again begins a new session.';
 // For what is said rather than when: the page's timers that give a screen
 // reader time to speak are hurried.
@@ -54,12 +56,13 @@ Goodbye!
 
 // Watches the live region: each element added to it, as its text then, and
 // any other change to it, which a screen reader could say as well. What it
-// holds already, said before the watch began, comes first.
+// already holds counts as heard: the page may have announced the first
+// prompt before the watch began.
 function watch_announcements(page) {
   return page.evaluate(() => {
     if (window.heard) return;
     const region = document.getElementById('announcements');
-    window.heard = [...region.children].map((node) => ({ text: node.textContent }));
+    window.heard = [...region.children].map((node) => ({ text: node.textContent, focus: '', at: 0 }));
     new MutationObserver((records) => {
       for (const record of records) {
         if (record.type === 'childList' && record.target === region) {
@@ -137,6 +140,20 @@ ${query}`]);
         await page.close();
       });
 
+      test('a long output is said by its last lines, after how many came before, and the transcript keeps all', async () => {
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
+        const queries = Array.from({ length: 200 }, (_, i) => i % 3 + 1);
+        await paste(page, `3\n6\n-3\n7\n-5\n9\n-4\n${queries.join('\n')}\n`);
+        assert.deepEqual((await heard(page)).map(({ text }) => text), [`605 lines before these are in the transcript.
+The average temperature up to day 2 is: 1.25
+
+${query}`]);
+        const answers = { 1: '1.50', 2: '1.25', 3: '1.67' };
+        assert.equal((await shown(page)).match(/The average temperature .*\n/g).join(''),
+          queries.map((day) => `The average temperature up to day ${day} is: ${answers[day]}\n`).join(''));
+        await page.close();
+      });
+
       test('Ctrl-D and End input: the farewell is announced, and the input entered with End input first', async () => {
         // Keys, then text left in the field, then what ends the input.
         for (const [keys, left, end_by, announced] of [
@@ -175,6 +192,65 @@ Goodbye!
         assert.equal(await focused_id(page), 'again');
         const waited = await page.evaluate(() => window.focused_at) - farewell.at;
         assert.ok(waited >= 500, `the focus moved ${waited} ms after the farewell`);
+        await page.close();
+      });
+
+      test('End input keeps the focus while the farewell is said, then gives it to Start again, never to the page', async () => {
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
+        await type_keys(page, '3\r6\r');
+        await heard(page);
+        await page.evaluate(() => {
+          window.focus_moves = [];
+          document.addEventListener('focusout', (event) => {
+            window.focus_moves.push(`${event.target.id} to ${event.relatedTarget?.id || 'the page'}`);
+          });
+        });
+        await page.keyboard.press('Tab');
+        await page.keyboard.press('Enter');
+        await until_waiting(page);
+        assert.deepEqual((await heard(page)).map(({ text, focus }) => [text, focus]), [['\nGoodbye!\n', 'end']]);
+        assert.deepEqual(await page.evaluate(() => window.focus_moves), ['field to end', 'end to again']);
+        await page.waitForSelector('#end', { hidden: true });
+        await page.close();
+      });
+
+      test('keys typed as the farewell is said stay in the field for the next session, and the focus waits for a pause', async () => {
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
+        await type_keys(page, '3\r6\r');
+        await heard(page);
+        // Ctrl-D, then keys typed for longer than the farewell takes: Enter
+        // and Ctrl-D hand nothing to the ended dialogue, nor clear the field.
+        for (const key of ['Control+KeyD', '1', 'Enter', 'Control+KeyD', '0', 'Backspace', '0']) {
+          await new Promise((resolve) => { setTimeout(resolve, 400); });
+          if (key === 'Control+KeyD') await page.keyboard.down('Control');
+          await page.keyboard.press(key.replace('Control+', ''));
+          if (key === 'Control+KeyD') await page.keyboard.up('Control');
+          assert.equal(await focused_id(page), 'field', `after ${key}`);
+        }
+        await page.waitForFunction(() => document.activeElement?.id === 'again', { timeout: 20000 });
+        assert.deepEqual((await heard(page)).map(({ text }) => text), ['\nGoodbye!\n']);
+        await click(page, '#again');
+        assert.equal(await page.$eval('#field', (field) => field.value), '10');
+        await heard(page);
+        await type_keys(page, '\r');
+        assert.deepEqual((await heard(page)).map(({ text }) => text), ['\nDay 1 - High: ']);
+        await page.close();
+      });
+
+      test('back in the field, the question it waits on is said once more, and only then', async () => {
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
+        await type_keys(page, '3\r');
+        await heard(page);
+        for (const round of ['once', 'twice']) {
+          await page.keyboard.press('Tab');
+          await page.keyboard.down('Shift');
+          await page.keyboard.press('Tab');
+          await page.keyboard.up('Shift');
+          assert.equal(await focused_id(page), 'field');
+          assert.deepEqual((await heard(page)).map(({ text }) => text), ['Day 1 - High: '], `back ${round}`);
+        }
+        await type_keys(page, '6\r');
+        assert.deepEqual((await heard(page)).map(({ text }) => text), ['Day 1 - Low: ']);
         await page.close();
       });
 
