@@ -235,7 +235,12 @@ Module.page = (() => {
     const text = event.clipboardData.getData('text/plain');
     if (!/[\r\n]/.test(text)) return;
     event.preventDefault();
-    if (input_ended) return;
+    // Whole lines cannot wait in the field for the next session, as typed
+    // keys do: the person is told, rather than left to find them gone.
+    if (input_ended) {
+      status.textContent = 'The dialogue has ended: the pasted lines were not entered.';
+      return;
+    }
     const after = field.value.slice(field.selectionEnd);
     const lines = (field.value.slice(0, field.selectionStart) + text).split(/\r\n|\r|\n/);
     const last = lines.pop();

@@ -227,9 +227,14 @@ Goodbye!
           if (key === 'Control+KeyD') await page.keyboard.up('Control');
           assert.equal(await focused_id(page), 'field', `after ${key}`);
         }
+        // Pasted lines, which the field cannot keep, are refused in words.
+        await paste(page, '4\n5\n');
+        assert.equal(await page.$eval('#status', (status) => status.textContent),
+          'The dialogue has ended: the pasted lines were not entered.');
         await page.waitForFunction(() => document.activeElement?.id === 'again', { timeout: 20000 });
         assert.deepEqual((await heard(page)).map(({ text }) => text), ['\nGoodbye!\n']);
         await click(page, '#again');
+        assert.equal(await page.$eval('#status', (status) => status.textContent), '');
         assert.equal(await page.$eval('#field', (field) => field.value), '10');
         await heard(page);
         await type_keys(page, '\r');
