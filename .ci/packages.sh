@@ -4,8 +4,16 @@
 #   . .ci/packages.sh
 #   need_packages build package_checks   # any of the groups below
 #   install_missing_packages
+#
+# A package counts as there when what it gives is there, from wherever it
+# came: a node installed from node's own packages, which bring npm with
+# them and conflict with Debian's, keeps its npm, and Debian's is not asked
+# for. .ci/install-packages installs them all, or the groups it is given.
 
 missing_packages=()
+
+# Every group below, as .ci/run needs them.
+package_groups=(build lint package_checks platforms windows web screen_reader)
 
 # A package, then a command, or the absolute path of a file, that shows it
 # is there. Only an absolute path is taken as a file: a relative one could be
@@ -111,7 +119,13 @@ packages_screen_reader() {
 
 need_packages() {
   local group
-  for group in "$@"; do "packages_$group"; done
+  for group in "$@"; do
+    if ! declare -F "packages_$group" >/dev/null; then
+      echo "no group of packages named '$group'; the groups: ${package_groups[*]}" >&2
+      return 1
+    fi
+    "packages_$group"
+  done
 }
 
 install_missing_packages() {

@@ -4,17 +4,27 @@
 #include <span>
 #include <string_view>
 
+#include "text_out.h"
+
 namespace temperature {
 
 enum class command_action { run_dialogue, show_help, show_version, misuse };
 
-// A long option: its name without the dashes, and what it asks for.
+// A long option: its name without the dashes, what it asks for, and an
+// argument that asks for the same when it is given whole, such as Windows'
+// "/?" for help (empty for none).
 struct long_option {
   std::string_view name;
   command_action action;
+  std::string_view alias = {};
 };
 
-// --help and --version.
+// --help and --version, as the program takes them on POSIX systems, and on
+// Windows, where "/?" asks for help too, as it does of Windows' own commands.
+std::span<const long_option> posix_options();
+std::span<const long_option> windows_options();
+
+// The options of the system the program is built for.
 std::span<const long_option> program_options();
 
 enum class misuse_kind {
@@ -39,20 +49,12 @@ struct command {
 // and the first one decides. A long option may be shortened to any prefix
 // that only one of options begins with, and takes no "=value". A short
 // option, as the program has none, is refused by its first letter. Then any
-// operand is refused, the first one named, as the program takes none. On
-// Windows "/?" is --help too.
+// operand is refused, the first one named, as the program takes none. An
+// option's alias before "--" asks for what the option does, wherever it
+// stands, and the first one decides as an option does.
 command parse_command_line(
     int argc, const char* const* argv,
     std::span<const long_option> options = program_options());
-
-// Receives a text piece by piece.
-class text_out {
- public:
-  virtual void put(std::string_view piece) = 0;
-
- protected:
-  ~text_out() = default;
-};
 
 // Writes what is wrong in a misuse, as getopt_long words it, such as
 // "unrecognized option '--colour'" or "extra operand 'readings.txt'", with
@@ -60,13 +62,6 @@ class text_out {
 // parsed with.
 void write_complaint(const command& misuse, text_out& out,
                      std::span<const long_option> options = program_options());
-
-// Quotes text for a message on a terminal as GNU coreutils quote a file
-// name: in single quotes, a single quote written '\'' (or the whole in double
-// quotes, when that needs no escapes), and each control character, and each
-// byte that is not part of valid UTF-8, as a C escape within $'...'. So
-// nothing in it can move the cursor, change colours or break the line.
-void quote(std::string_view text, text_out& out);
 
 // The texts of --help and --version, their lines ended.
 std::string_view help_text();

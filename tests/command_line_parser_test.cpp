@@ -1,6 +1,5 @@
-// The command line read in-process, as a table of arguments and what they
-// ask for, and the quoting that keeps an argument named in a message from
-// reaching the terminal as anything but text.
+// The command line read in-process, as tables of arguments, what they ask
+// for and what is said of them, with the options of each system.
 
 #include <gtest/gtest.h>
 
@@ -56,15 +55,10 @@ void expect_parsed(const std::vector<parse_case>& cases,
   }
 }
 
-std::string quoted(std::string_view text) {
-  collected out;
-  quote(text, out);
-  return out.text;
-}
-
+// With either system's options alike.
 TEST(command_line_parser, reads_options_and_operands_as_getopt_long_does) {
   // clang-format off
-  expect_parsed({
+  const std::vector<parse_case> cases = {
       {{}, action::run_dialogue, ""},
       {{"--"}, action::run_dialogue, ""},
       {{"--help"}, action::show_help, ""},
@@ -107,17 +101,63 @@ TEST(command_line_parser, reads_options_and_operands_as_getopt_long_does) {
       {{"--help=\x1b[2J"}, action::misuse, "option '--help' doesn't allow an argument"},
       {{"-\x1b"}, action::misuse, "invalid option -- ''$'\\033'"},
       {{"-\xc3\xa9"}, action::misuse, "invalid option -- ''$'\\303'"},
-#ifdef _WIN32
-      {{"/?"}, action::show_help, ""},
-      {{"readings.txt", "/?"}, action::show_help, ""},
-#else
-      // A path elsewhere, like any other operand.
-      {{"/?"}, action::misuse, "extra operand '/?'"},
-      {{"readings.txt", "/?"}, action::misuse, "extra operand 'readings.txt'"},
-#endif
       {{"--", "/?"}, action::misuse, "extra operand '/?'"},
       {{"/x"}, action::misuse, "extra operand '/x'"},
-  });
+      {{"/?x"}, action::misuse, "extra operand '/?x'"},
+      {{"--colour", "/?"}, action::misuse, "unrecognized option '--colour'"},
+  };
+  // clang-format on
+  {
+    SCOPED_TRACE("POSIX's options");
+    expect_parsed(cases, posix_options());
+  }
+  {
+    SCOPED_TRACE("Windows' options");
+    expect_parsed(cases, windows_options());
+  }
+}
+
+// "/?" asks for help as Windows' own commands take it, wherever it stands
+// among the operands and before "--"; elsewhere it is a path like any other
+// operand.
+TEST(command_line_parser, takes_slash_question_for_help_on_windows_alone) {
+  // clang-format off
+  expect_parsed({
+      {{"/?"}, action::show_help, ""},
+      {{"readings.txt", "/?"}, action::show_help, ""},
+      {{"/?", "--colour"}, action::show_help, ""},
+      {{"/?", "--version"}, action::show_help, ""},
+  }, windows_options());
+  expect_parsed({
+      {{"/?"}, action::misuse, "extra operand '/?'"},
+      {{"readings.txt", "/?"}, action::misuse, "extra operand 'readings.txt'"},
+      {{"/?", "--colour"}, action::misuse, "unrecognized option '--colour'"},
+      {{"/?", "--version"}, action::show_version, ""},
+  }, posix_options());
+  // clang-format on
+  // The program takes the options of the system it is built for.
+#ifdef _WIN32
+  expect_parsed({{{"/?"}, action::show_help, ""}});
+#else
+  expect_parsed({{{"/?"}, action::misuse, "extra operand '/?'"}});
+#endif
+}
+
+// An alias counts only given whole, whatever it looks like, and asks for
+// what its own option does.
+TEST(command_line_parser, takes_an_alias_whole_for_its_own_option) {
+  constexpr long_option aliased[] = {
+      {"help", action::show_help, "/?"},
+      {"version", action::show_version, "-V"},
+  };
+  // clang-format off
+  expect_parsed({
+      {{"-V"}, action::show_version, ""},
+      {{"-V", "/?"}, action::show_version, ""},
+      {{"/?", "-V"}, action::show_help, ""},
+      {{"-Vx"}, action::misuse, "invalid option -- 'V'"},
+      {{"--", "-V"}, action::misuse, "extra operand '-V'"},
+  }, aliased);
   // clang-format on
 }
 
@@ -158,57 +198,6 @@ TEST(command_line_parser, refuses_a_prefix_of_more_than_one_option) {
                   "option '--ve' is ambiguous; possibilities: '--verbose' "
                   "'--version' '--ver'"}},
                 whole_after_longer);
-}
-
-struct quote_case {
-  std::string_view text;
-  std::string_view quoted;
-};
-
-TEST(command_line_parser, quotes_as_coreutils_quotes_a_file_name) {
-  using namespace std::string_view_literals;
-  // clang-format off
-  const quote_case cases[] = {
-      {""sv,                   R"('')"sv},
-      {"readings.txt"sv,       R"('readings.txt')"sv},
-      {"a b"sv,                R"('a b')"sv},
-      {"$HOME `x` \\ \"!*"sv,  R"('$HOME `x` \ "!*')"sv},
-      {"it's"sv,               R"("it's")"sv},
-      {"'"sv,                  R"("'")"sv},
-      {"i'té"sv,               R"("i'té")"sv},
-      {"it's $HOME"sv,         R"('it'\''s $HOME')"sv},
-      {"a\"b'"sv,              R"('a"b'\''')"sv},
-      {"a\nb"sv,               R"('a'$'\n''b')"sv},
-      {"x\n"sv,                R"('x'$'\n')"sv},
-      {"\n\n"sv,               R"(''$'\n\n')"sv},
-      {"\x1b[1mX"sv,           R"(''$'\033''[1mX')"sv},
-      {"\a\b\t\n\v\f\r"sv,     R"(''$'\a\b\t\n\v\f\r')"sv},
-      {"\x01\x1f\x7f"sv,       R"(''$'\001\037\177')"sv},
-      {"\0x"sv,                R"(''$'\000''x')"sv},
-      {"'\x1b"sv,              R"(''\'''$'\033')"sv},
-      {"\x1b'"sv,              R"(''$'\033'\''')"sv},
-      {"a'b\x1b" "c"sv,        R"('a'\''b'$'\033''c')"sv},
-      // UTF-8 is shown as it is, but for the C1 controls; any byte that is
-      // not part of valid UTF-8 is escaped, on its own.
-      {"é € 😀 \xc2\xa0"sv,    "'é € 😀 \xc2\xa0'"sv},
-      {"\xc2\x85"sv,           R"(''$'\302\205')"sv},
-      {"\xc2\x9b" "2J"sv,      R"(''$'\302\233''2J')"sv},
-      {"\x9b" "2J"sv,          R"(''$'\233''2J')"sv},
-      {"\xff"sv,               R"(''$'\377')"sv},
-      {"\xe2\x82"sv,           R"(''$'\342\202')"sv},
-      {"\xe2\x82x"sv,          R"(''$'\342\202''x')"sv},
-      {"\xf0\x9f\x98"sv,       R"(''$'\360\237\230')"sv},
-      {"\xc0\xaf"sv,           R"(''$'\300\257')"sv},
-      {"\xe0\x80\xaf"sv,       R"(''$'\340\200\257')"sv},
-      {"\xed\xa0\x80"sv,       R"(''$'\355\240\200')"sv},
-      {"\xf4\x90\x80\x80"sv,   R"(''$'\364\220\200\200')"sv},
-      {"\xf5\x80\x80\x80"sv,   R"(''$'\365\200\200\200')"sv},
-      {"\xc3\xa9\xa9"sv,       "'\xc3\xa9'$'\\251'"sv},
-  };
-  // clang-format on
-  for (const quote_case& c : cases)
-    EXPECT_EQ(quoted(c.text), c.quoted)
-        << "text: " << testing::PrintToString(std::string(c.text));
 }
 
 }  // namespace
