@@ -76,11 +76,28 @@ int report(temperature::io_status status) {
   return 1;
 }
 
+// Names the option a person asks for the help with where the program runs:
+// the help option's alias where it has one ("/?" on Windows), or else
+// --help.
+void put_help_option(temperature::text_out& out) {
+  for (const temperature::long_option& option :
+       temperature::program_options()) {
+    if (option.action != temperature::command_action::show_help) continue;
+    if (option.alias.empty()) {
+      out.put("--");
+      out.put(option.name);
+    } else {
+      out.put(option.alias);
+    }
+    return;
+  }
+}
+
 int report_misuse(const temperature::command& command) {
   message error;
   temperature::write_complaint(command, error);
   error.put("\nTry 'temperature-calculator ");
-  error.put(temperature::help_option);
+  put_help_option(error);
   error.put("' for more information.");
   return 2;
 }

@@ -82,10 +82,6 @@ bool is_unread_input(int in_fd, int out_fd);
 // that failed (EIO for a console's).
 int write_message(int fd, std::string_view text);
 
-// The option that shows the help, as the system's own programs spell it:
-// "/?" on Windows, "--help" elsewhere.
-extern const std::string_view help_option;
-
 // On Windows, waits for Enter when the program is alone at a console that it
 // both reads and shows its output on, as when a double click in Explorer
 // opened it, whose window would otherwise close with the program and take

@@ -75,8 +75,6 @@ int write_message(int fd, std::string_view text) {
   return write_all(sink, text);
 }
 
-const std::string_view help_option = "--help";
-
 // A POSIX terminal outlives the programs run in it.
 void hold_own_console(int /*in_fd*/, int /*out_fd*/) {}
 

@@ -197,8 +197,6 @@ int write_message(int fd, std::string_view text) {
   return write_all(sink, text);
 }
 
-const std::string_view help_option = "/?";
-
 void hold_own_console(int in_fd, int out_fd) {
   DWORD process_ids[2];
   if (GetConsoleProcessList(process_ids, 2) != 1) return;
