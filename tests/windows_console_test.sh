@@ -87,9 +87,10 @@ never_started() {
     [ -z "$(screen_end "$1" 1)" ]
 }
 
+# Types the text and an Enter (a CR, as the Enter key sends) at once, in
+# one write to the terminal.
 type_line() {
-  tmux_ send-keys -t "$1" -l "$2"
-  tmux_ send-keys -t "$1" Enter
+  tmux_ send-keys -t "$1" -l "$2"$'\r'
 }
 
 has_ended() { [ -e "$work/$1.status" ]; }
@@ -151,8 +152,7 @@ shows_first_question() { [ "$(screen_end at_prompts 2)" = "$first_question" ]; }
 if ! wait_until shows_first_question; then
   fail at_prompts "no banner and first question before anything is typed"
 else
-  type_line at_prompts "$readings"
-  tmux_ send-keys -t at_prompts Enter
+  type_line at_prompts "$readings"$'\r'
   shows_hold_prompt() { [ "$(screen_end at_prompts 1)" = "$hold_prompt" ]; }
   wait_until shows_hold_prompt || true
   sleep 1
