@@ -1,7 +1,8 @@
 // Standard input and output as the system hands them over: descriptors read
 // and written as the console's byte source and sink, and what the platform
-// can tell about them. src/platform_posix.cpp and src/platform_windows.cpp
-// each define all of it for their systems.
+// can tell about them; messages written as the system's console shows
+// them, and on Windows the arguments as typed. src/platform_posix.cpp and
+// src/platform_windows.cpp each define all of it for their systems.
 #pragma once
 
 #include <cerrno>

@@ -106,7 +106,6 @@ std::wstring console_text(std::string_view text) {
       length)
     return {};
   std::wstring lines;
-  lines.reserve(wide.size() + wide.size() / 8);
   for (wchar_t c : wide) {
     if (c == L'\n') lines.push_back(L'\r');
     lines.push_back(c);
