@@ -48,21 +48,15 @@ wait_until() {
   return 1
 }
 
-# Starts a pane running the command, and types the text given ahead, with
-# an Enter after it. The pane is wide enough for the longest line written
-# here: Wine's console breaks a longer one itself, into lines the screen
-# keeps apart. Until Wine takes the terminal over, the terminal itself
-# holds what is typed: it must keep the Enter a CR, which is what Wine's
-# console takes for one, and leave the echo to Wine, so the typing waits for
-# stty. The command's exit status is written to a file, as tmux does not
-# always tell it.
+# Starts a pane running the command, and types the text given, if any,
+# ahead, with an Enter after it. Wine now and then fails to start a program
+# at all: exit status 1, and nothing on the screen. Such a row is started
+# again, up to twice; the program itself never ends so, as it tells why it
+# fails.
 start() {
   local tries
   for ((tries = 1; tries <= 3; tries++)); do
     launch "$@"
-    # Wine now and then fails to start a program at all: exit status 1, and
-    # nothing on the screen. The row is started again, up to twice; the
-    # program itself never ends so, as it tells why it fails.
     wait_until shows_or_has_ended "$1" || return 0
     never_started "$1" || return 0
     echo "$1: start $tries of Wine never reached the program: again" >&2
@@ -71,6 +65,12 @@ start() {
   done
 }
 
+# The pane is wide enough for the longest line written here: Wine's console
+# breaks a longer one itself, into lines the screen keeps apart. Until Wine
+# takes the terminal over, the terminal itself holds what is typed: it must
+# keep the Enter a CR, which is what Wine's console takes for one, and leave
+# the echo to Wine, so the typing waits for stty. The command's exit status
+# is written to a file, as tmux does not always tell it.
 launch() {
   local ready=$work/$1.ready ended=$work/$1.status
   rm -f "$ready"
@@ -113,10 +113,11 @@ screen_end() {
   tmux_ capture-pane -p -t "$1" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' | tail -n "$2"
 }
 
+shows_hold_prompt() { [ "$(screen_end "$1" 1)" = "$hold_prompt" ]; }
+
 # Alone: the prompt follows the farewell, and the program waits for Enter.
 start alone "wine $program" "$readings"
-shows_hold_prompt() { [ "$(screen_end alone 1)" = "$hold_prompt" ]; }
-wait_until shows_hold_prompt || true
+wait_until shows_hold_prompt alone || true
 if [ "$(screen_end alone 3)" != "$(printf 'Goodbye!\n\n%s' "$hold_prompt")" ]; then
   fail alone "no '$hold_prompt' after the farewell"
 else
@@ -153,8 +154,7 @@ if ! wait_until shows_first_question; then
   fail at_prompts "no banner and first question before anything is typed"
 else
   type_line at_prompts "$readings"$'\r'
-  shows_hold_prompt() { [ "$(screen_end at_prompts 1)" = "$hold_prompt" ]; }
-  wait_until shows_hold_prompt || true
+  wait_until shows_hold_prompt at_prompts || true
   sleep 1
   if has_ended at_prompts; then
     fail at_prompts "an Enter typed before '$hold_prompt' closed the window"
