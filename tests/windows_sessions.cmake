@@ -1,7 +1,8 @@
 # The Windows program run as a process (under Wine in a cross build), as a
 # console shows it: every line it writes ends CR LF, lines typed with CR LF
 # read as elsewhere, and Ctrl-Z then Enter ends the input. A file given as
-# input to two runs in turn holds a session for each.
+# input to two runs in turn holds a session for each, unless a Ctrl-Z ends
+# it for both. A message names an argument in UTF-8, as typed.
 #
 #   cmake -Dprogram=<temperature-calculator.exe> [-Drun_with=<emulator command>]
 #         -P windows_sessions.cmake
