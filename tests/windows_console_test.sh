@@ -50,9 +50,10 @@ wait_until() {
 
 # Starts a pane running the command, and types the text given, if any,
 # ahead, with an Enter after it. Wine now and then fails to start a program
-# at all: exit status 1, and nothing on the screen. Such a row is started
-# again, up to twice; the program itself never ends so, as it tells why it
-# fails.
+# at all: started by wine, it ends with exit status 1 and nothing on the
+# screen; started by cmd, cmd says it could not start it. Such a row is
+# started again, up to twice. The program itself never ends so: it tells
+# why it fails, and never in cmd's words.
 start() {
   local tries
   for ((tries = 1; tries <= 3; tries++)); do
@@ -83,9 +84,16 @@ launch() {
 shows_or_has_ended() { has_ended "$1" || [ -n "$(screen_end "$1" 1)" ]; }
 
 never_started() {
+  if tmux_ capture-pane -p -t "$1" | grep -q -F "$cmd_could_not_start"; then
+    wait_until has_ended "$1"
+    return 0
+  fi
   has_ended "$1" && [ "$(cat "$work/$1.status")" = 1 ] &&
     [ -z "$(screen_end "$1" 1)" ]
 }
+
+# What Wine's cmd says when it cannot start a program.
+cmd_could_not_start="Application could not be started"
 
 # Types the text and an Enter (a CR, as the Enter key sends) at once, in
 # one write to the terminal.

@@ -50,22 +50,26 @@ endfunction()
 
 # Runs execute_process with the arguments given, standard error into the
 # file given, and sets status to how it ended. Wine now and then fails to
-# start a program at all: exit status 1, nothing written. Such a run is made
-# again, up to twice; the program itself never ends so, as it tells on
-# standard error why it fails.
+# start a program at all: started by wine, it ends with exit status 1,
+# nothing written; started by cmd, cmd says it could not start it. Such a
+# run is made again, up to twice. The program itself never ends so: it
+# tells on standard error why it fails, and never in cmd's words.
 # The COMMAND comes last, as a '[' in an argument would join what follows it
 # into one with it; and no argument holds a ';', which would cut it in two.
 function(run_started status errors_file)
   foreach(start RANGE 1 3)
     execute_process(ERROR_FILE ${errors_file} RESULT_VARIABLE result ${ARGN})
-    file(SIZE ${errors_file} written)
-    if(NOT result STREQUAL "1" OR written GREATER 0)
+    file(READ ${errors_file} errors)
+    string(FIND "${errors}" "${cmd_could_not_start}" cmd_failed)
+    if(NOT (result STREQUAL "1" AND errors STREQUAL "") AND cmd_failed EQUAL -1)
       break()
     endif()
     message(STATUS "start ${start} of Wine never reached the program: again")
   endforeach()
   set(${status} "${result}" PARENT_SCOPE)
 endfunction()
+# What Wine's cmd says when it cannot start a program.
+set(cmd_could_not_start "Application could not be started")
 
 # Runs the program, or the COMMAND given, in the WORKING_DIRECTORY given or
 # here, on the input, and checks what it writes, and that it exits with the
