@@ -4,6 +4,9 @@
 #   cmake --workflow --preset windows   build/windows/temperature-calculator-<version>-win64.zip
 #   cmake --build build/windows --target windows_zip
 
+# The program starts at wmain, which gets the arguments as typed, in UTF-16.
+target_link_options(temperature-calculator PRIVATE -municode)
+
 # MinGW's windres compiles the version resource into the program.
 enable_language(RC)
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright REGEX "^Copyright " LIMIT_COUNT 1)
@@ -101,8 +104,6 @@ add_custom_target(wine_prefix ALL DEPENDS ${wine_prefix_registry})
 # test would start them and wait seconds for them to go, as they hold its
 # output open. Its cleanup stops them all, whether the tests passed or not;
 # should ctest be stopped first, they end a minute after the last test.
-# The tests GoogleTest lists when ctest starts get the fixture from
-# windows_wine_tests.cmake.
 add_test(NAME wine_start
   COMMAND ${wine_env} sh -c "{ wineserver --kill; wineserver --persistent=60 && wine wineboot; } </dev/null >/dev/null 2>&1")
 add_test(NAME wine_stop
@@ -112,11 +113,10 @@ set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 set_tests_properties(windows_console_sessions PROPERTIES FIXTURES_REQUIRED wine)
 
 # The program at a console in a terminal (tmux), where Wine gives it a
-# console alone or shared with cmd, as Explorer or a Command Prompt would.
-add_test(NAME windows_console_held_only_when_its_own
+# console alone or shared with cmd, as Explorer or a Command Prompt would:
+# what its screen shows.
+add_test(NAME windows_console_screens
   COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/windows_console_test.sh
     $<TARGET_FILE:temperature-calculator> ${CMAKE_CURRENT_BINARY_DIR}/windows_console)
-set_tests_properties(windows_console_held_only_when_its_own PROPERTIES
-  FIXTURES_REQUIRED wine TIMEOUT 300)
-set_property(DIRECTORY tests APPEND PROPERTY TEST_INCLUDE_FILES
-  ${CMAKE_CURRENT_LIST_DIR}/windows_wine_tests.cmake)
+set_tests_properties(windows_console_screens PROPERTIES
+  FIXTURES_REQUIRED wine TIMEOUT 600)

@@ -27,10 +27,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # Programs built here run under Wine, in a prefix of the build's own (made by
 # cmake/windows.cmake), without a display, and without the Mono and Gecko
-# installers a new prefix offers. wine_env runs any Wine tool so.
-set(wine_env env -u DISPLAY WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-  WINEDLLOVERRIDES=mscoree,mshtml=)
+# installers a new prefix offers. wine_env runs any Wine tool so. Wine turns
+# the arguments into UTF-16 by the locale's character set, so it gets one
+# that holds every character: in the C locale, 'é' would come as two others.
+set(wine_env env -u DISPLAY LC_ALL=C.UTF-8 WINEPREFIX=${CMAKE_BINARY_DIR}/wine
+  WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_env} wine)
-# GoogleTest lists a test program's tests when ctest starts, not at build
-# time: Wine runs the tests' programs only in the test step, which ends it.
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -23,7 +23,7 @@ class message final : public temperature::text_out {
   // still tells.
   ~message() {
     append("\n");
-    flush();
+    flush(size_);
   }
 
   void put(std::string_view piece) override { append(piece); }
@@ -31,17 +31,35 @@ class message final : public temperature::text_out {
  private:
   void append(std::string_view piece) {
     while (!piece.empty()) {
-      if (size_ == sizeof text_) flush();
+      if (size_ == sizeof text_) flush(whole_characters());
       std::size_t n = piece.copy(text_ + size_, sizeof text_ - size_);
       size_ += n;
       piece.remove_prefix(n);
     }
   }
 
-  void flush() {
-    temperature::descriptor_sink err(temperature::standard_error);
-    temperature::write_all(err, std::string_view(text_, size_));
-    size_ = 0;
+  // The length of the text gathered without the UTF-8 character it may end
+  // in, which could be cut off: a console that is written characters would
+  // show each part as a wrong one. (The text is UTF-8 throughout: an
+  // argument is quoted with the bytes outside it escaped.)
+  std::size_t whole_characters() const {
+    std::size_t end = size_;
+    while (end > 0 && size_ - end < 3 && is_continuation(text_[end - 1])) --end;
+    if (end > 0 && is_lead(text_[end - 1])) return end - 1;
+    return size_;
+  }
+
+  static bool is_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+  }
+  static bool is_lead(char c) { return static_cast<unsigned char>(c) >= 0xC0; }
+
+  // Writes the first count bytes out, and keeps the rest for the next write.
+  void flush(std::size_t count) {
+    temperature::write_message(temperature::standard_error,
+                               std::string_view(text_, count));
+    std::memmove(text_, text_ + count, size_ - count);
+    size_ -= count;
   }
 
   char text_[4096];
@@ -58,10 +76,29 @@ int report(temperature::io_status status) {
   return 1;
 }
 
+// Names the option a person asks for the help with where the program runs:
+// the help option's alias where it has one ("/?" on Windows), or else
+// --help.
+void put_help_option(temperature::text_out& out) {
+  for (const temperature::long_option& option :
+       temperature::program_options()) {
+    if (option.action != temperature::command_action::show_help) continue;
+    if (option.alias.empty()) {
+      out.put("--");
+      out.put(option.name);
+    } else {
+      out.put(option.alias);
+    }
+    return;
+  }
+}
+
 int report_misuse(const temperature::command& command) {
   message error;
   temperature::write_complaint(command, error);
-  error.put("\nTry 'temperature-calculator --help' for more information.");
+  error.put("\nTry 'temperature-calculator ");
+  put_help_option(error);
+  error.put("' for more information.");
   return 2;
 }
 
@@ -74,9 +111,8 @@ int show(std::string_view text) {
                  error});
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// The program on its arguments, UTF-8; returns its exit status.
+int run(int argc, const char* const* argv) {
   temperature::command command = temperature::parse_command_line(argc, argv);
   switch (command.action) {
     case temperature::command_action::misuse:
@@ -99,6 +135,19 @@ int main(int argc, char* argv[]) {
   temperature::descriptor_source in(temperature::standard_input);
   temperature::descriptor_sink out(temperature::standard_output);
   int status = report(temperature::run_dialogue(in, out));
-  temperature::hold_own_console(temperature::standard_output);
+  temperature::hold_own_console(temperature::standard_input,
+                                temperature::standard_output);
   return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Linked with -municode (cmake/windows.cmake), which starts the program here.
+int wmain(int argc, wchar_t* argv[]) {
+  temperature::utf8_arguments arguments(argc, argv);
+  return run(arguments.count(), arguments.values());
+}
+#else
+int main(int argc, char* argv[]) { return run(argc, argv); }
+#endif

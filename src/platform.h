@@ -1,11 +1,17 @@
 // Standard input and output as the system hands them over: descriptors read
 // and written as the console's byte source and sink, and what the platform
-// can tell about them. src/platform_posix.cpp and src/platform_windows.cpp
-// each define all of it for their systems.
+// can tell about them; messages written as the system's console shows
+// them, and on Windows the arguments as typed. src/platform_posix.cpp and
+// src/platform_windows.cpp each define all of it for their systems.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
+#include <string_view>
+#ifdef _WIN32
+#include <string>
+#include <vector>
+#endif
 
 #include "console.h"
 
@@ -71,11 +77,39 @@ class descriptor_sink final : public byte_sink {
 // files apart at all, it answers no.
 bool is_unread_input(int in_fd, int out_fd);
 
-// On Windows, waits for Enter when the program is alone at a console that
-// shows its output, as when a double click in Explorer opened it, whose
-// window would otherwise close with the program and take the last answer
-// with it; returns at once otherwise, and whenever the console fails. Does
-// nothing elsewhere.
-void hold_own_console(int out_fd);
+// Writes a message, UTF-8, whole to fd: to a Windows console as the
+// characters it holds, which the console shows whatever its code page;
+// anywhere else as its bytes. Returns 0, or the errno value of the write
+// that failed (EIO for a console's).
+int write_message(int fd, std::string_view text);
+
+// On Windows, waits for Enter when the program is alone at a console that it
+// both reads and shows its output on, as when a double click in Explorer
+// opened it, whose window would otherwise close with the program and take
+// the last answer with it; returns at once otherwise (input from a file or
+// a pipe can bring no Enter from the person), and whenever the console
+// fails. Does nothing elsewhere.
+void hold_own_console(int in_fd, int out_fd);
+
+#ifdef _WIN32
+// The arguments wmain receives, as typed in UTF-16, in UTF-8 for the
+// command line's parser: main's would come in the ANSI code page, which
+// turns a character it lacks into another or into '?'. A lone surrogate
+// becomes U+FFFD, and an argument the system cannot convert an empty one.
+class utf8_arguments {
+ public:
+  utf8_arguments(int argc, const wchar_t* const* argv);
+  utf8_arguments(const utf8_arguments&) = delete;
+  utf8_arguments& operator=(const utf8_arguments&) = delete;
+
+  int count() const { return static_cast<int>(values_.size()) - 1; }
+  // argv's like: count() texts, then a null pointer.
+  const char* const* values() const { return values_.data(); }
+
+ private:
+  std::string text_;
+  std::vector<const char*> values_;
+};
+#endif
 
 }  // namespace temperature

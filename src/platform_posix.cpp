@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string_view>
 
 #include "platform.h"
 
@@ -67,7 +68,14 @@ bool is_unread_input(int in_fd, int out_fd) {
   return at >= 0 && at < in.st_size;
 }
 
+// A terminal shows the bytes as they are, in the encoding it was set to,
+// which is the arguments' own.
+int write_message(int fd, std::string_view text) {
+  descriptor_sink sink(fd);
+  return write_all(sink, text);
+}
+
 // A POSIX terminal outlives the programs run in it.
-void hold_own_console(int /*out_fd*/) {}
+void hold_own_console(int /*in_fd*/, int /*out_fd*/) {}
 
 }  // namespace temperature

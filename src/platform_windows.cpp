@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform.h"
 
@@ -86,6 +88,56 @@ identity by_final_path(HANDLE a, HANDLE b) {
   return x == y ? identity::same : identity::different;
 }
 
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// text in UTF-16, each line end CR LF as the C runtime's text mode writes
+// it; empty if it cannot be converted. A byte that is not UTF-8 becomes
+// U+FFFD.
+std::wstring console_text(std::string_view text) {
+  if (text.empty() || text.size() > INT_MAX) return {};
+  int size = static_cast<int>(text.size());
+  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length) !=
+      length)
+    return {};
+  std::wstring lines;
+  for (wchar_t c : wide) {
+    if (c == L'\n') lines.push_back(L'\r');
+    lines.push_back(c);
+  }
+  return lines;
+}
+
+int write_console(HANDLE console, std::string_view text) {
+  std::wstring wide = console_text(text);
+  if (wide.empty()) return text.empty() ? 0 : EIO;
+  const wchar_t* at = wide.data();
+  std::size_t left = wide.size();
+  while (left > 0) {
+    DWORD n = 0;
+    if (WriteConsoleW(console, at, clamp_count(left), &n, nullptr) == 0 ||
+        n == 0)
+      return EIO;
+    at += n;
+    left -= n;
+  }
+  return 0;
+}
+
+// The NUL-terminated UTF-16 text in UTF-8, its NUL with it, into utf8 if it
+// has room; returns the size needed, or 0 if it cannot be converted.
+std::size_t to_utf8(const wchar_t* text, char* utf8, std::size_t room) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8,
+                                 static_cast<int>(clamp_count(room)), nullptr,
+                                 nullptr);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
 }  // namespace
 
 descriptor_source::descriptor_source(int fd)
@@ -137,11 +189,17 @@ bool is_unread_input(int in_fd, int out_fd) {
   return at >= 0 && at < size.QuadPart;
 }
 
-void hold_own_console(int out_fd) {
+int write_message(int fd, std::string_view text) {
+  HANDLE handle = os_handle(fd);
+  if (is_console(handle)) return write_console(handle, text);
+  descriptor_sink sink(fd);
+  return write_all(sink, text);
+}
+
+void hold_own_console(int in_fd, int out_fd) {
   DWORD process_ids[2];
   if (GetConsoleProcessList(process_ids, 2) != 1) return;
-  DWORD mode = 0;
-  if (GetConsoleMode(os_handle(out_fd), &mode) == 0) return;
+  if (!is_console(os_handle(in_fd)) || !is_console(os_handle(out_fd))) return;
   HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
@@ -158,6 +216,26 @@ void hold_own_console(int out_fd) {
     }
   }
   CloseHandle(console);
+}
+
+utf8_arguments::utf8_arguments(int argc, const wchar_t* const* argv) {
+  std::vector<std::size_t> sizes(static_cast<std::size_t>(argc));
+  std::size_t total = 0;
+  for (int i = 0; i < argc; ++i) {
+    std::size_t size = to_utf8(argv[i], nullptr, 0);
+    sizes[i] = size > 0 ? size : 1;
+    total += sizes[i];
+  }
+  // Every pointer into text_ is taken once it has its final size.
+  text_.assign(total, '\0');
+  values_.reserve(sizes.size() + 1);
+  char* at = text_.data();
+  for (int i = 0; i < argc; ++i) {
+    if (to_utf8(argv[i], at, sizes[i]) != sizes[i]) at[0] = '\0';
+    values_.push_back(at);
+    at += sizes[i];
+  }
+  values_.push_back(nullptr);
 }
 
 }  // namespace temperature

@@ -1,7 +1,8 @@
 # The Windows program run as a process (under Wine in a cross build), as a
 # console shows it: every line it writes ends CR LF, lines typed with CR LF
 # read as elsewhere, and Ctrl-Z then Enter ends the input. A file given as
-# input to two runs in turn holds a session for each.
+# input to two runs in turn holds a session for each, unless a Ctrl-Z ends
+# it for both. A message names an argument in UTF-8, as typed.
 #
 #   cmake -Dprogram=<temperature-calculator.exe> [-Drun_with=<emulator command>]
 #         -P windows_sessions.cmake
@@ -47,10 +48,33 @@ function(read_visible file out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Runs execute_process with the arguments given, standard error into the
+# file given, and sets status to how it ended. Wine now and then fails to
+# start a program at all: started by wine, it ends with exit status 1,
+# nothing written; started by cmd, cmd says it could not start it. Such a
+# run is made again, up to twice. The program itself never ends so: it
+# tells on standard error why it fails, and never in cmd's words.
+# The COMMAND comes last, as a '[' in an argument would join what follows it
+# into one with it; and no argument holds a ';', which would cut it in two.
+function(run_started status errors_file)
+  foreach(start RANGE 1 3)
+    execute_process(ERROR_FILE ${errors_file} RESULT_VARIABLE result ${ARGN})
+    file(READ ${errors_file} errors)
+    string(FIND "${errors}" "${cmd_could_not_start}" cmd_failed)
+    if(NOT (result STREQUAL "1" AND errors STREQUAL "") AND cmd_failed EQUAL -1)
+      break()
+    endif()
+    message(STATUS "start ${start} of Wine never reached the program: again")
+  endforeach()
+  set(${status} "${result}" PARENT_SCOPE)
+endfunction()
+# What Wine's cmd says when it cannot start a program.
+set(cmd_could_not_start "Application could not be started")
+
 # Runs the program, or the COMMAND given, in the WORKING_DIRECTORY given or
 # here, on the input, and checks what it writes, and that it exits with the
 # STATUS given (or 0) and writes the ERRORS given (or nothing) to standard
-# error.
+# error, byte for byte, its lines ended CR LF.
 function(check_session name input expected)
   cmake_parse_arguments(PARSE_ARGV 3 session "" "WORKING_DIRECTORY;STATUS;ERRORS"
     COMMAND)
@@ -65,19 +89,24 @@ function(check_session name input expected)
   endif()
   set(input_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.in)
   set(output_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.out)
+  set(errors_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.err)
   file(WRITE ${input_file} "${input}")
-  # Into a file, as OUTPUT_VARIABLE would turn each CR LF into LF.
-  execute_process(COMMAND ${run_with} ${session_COMMAND}
-    WORKING_DIRECTORY ${session_WORKING_DIRECTORY}
+  # Into files, as OUTPUT_VARIABLE would turn each CR LF into LF. A run that
+  # reads the same bytes again and again is stopped.
+  run_started(status ${errors_file}
+    WORKING_DIRECTORY ${session_WORKING_DIRECTORY} TIMEOUT 60
     INPUT_FILE ${input_file} OUTPUT_FILE ${output_file}
-    ERROR_VARIABLE errors RESULT_VARIABLE status)
+    COMMAND ${run_with} ${session_COMMAND})
   read_visible(${output_file} output)
   string(REPLACE "\n" "<CR>\n" expected "${expected}")
-  string(REPLACE "\r" "" errors "${errors}")
-  if(status STREQUAL session_STATUS AND errors STREQUAL "${session_ERRORS}"
+  file(READ ${errors_file} errors_hex HEX)
+  string(REPLACE "\n" "\r\n" expected_errors "${session_ERRORS}")
+  string(HEX "${expected_errors}" expected_errors_hex)
+  if(status STREQUAL session_STATUS AND errors_hex STREQUAL expected_errors_hex
      AND output STREQUAL expected)
     message(STATUS "${name}: as expected")
   else()
+    read_visible(${errors_file} errors)
     message("${name}: exit status ${status}, standard error:\n${errors}\n"
       "expected:\n${expected}\nbut the program wrote:\n${output}")
     message(SEND_ERROR "${name}: not the session expected")
@@ -106,6 +135,21 @@ check_session(two_sessions_in_one_file
   WORKING_DIRECTORY ${program_dir}
   COMMAND cmd /c "${program_name} & ${program_name}")
 
+# A Ctrl-Z ends the file for every run that reads it: the second run finds
+# it too, and not the session after it, though that comes beyond the first
+# run's read.
+string(REPEAT " " 20000 blanks)
+set(ended_at_once [=[
+---=== VOK Temperature Calculator V2.0 ===---
+Please enter the number of days, between 3 and 10, inclusive: 
+Goodbye!
+]=])
+check_session(ctrl_z_ends_the_file_for_the_next_run
+  "3\r\n6\r\n-3\r\n7\r\n${ctrl_z}${blanks}${example_input_crlf}"
+  "${ended_at_day_2_low}${ended_at_once}"
+  WORKING_DIRECTORY ${program_dir}
+  COMMAND cmd /c "${program_name} & ${program_name}")
+
 # The options answer without reading the input, which the run after them
 # then has whole; what the program does not take is refused.
 set(help_text [=[
@@ -128,13 +172,15 @@ check_session(help_then_a_session "${example_input_crlf}"
   "${help_text}${example_output}"
   WORKING_DIRECTORY ${program_dir}
   COMMAND cmd /c "${program_name} --help & ${program_name}")
+# The line after a complaint points to the help as Windows' own commands
+# spell it.
+set(try_help "Try 'temperature-calculator /?' for more information.\n")
 check_session(an_argument_is_refused "${example_input_crlf}" ""
   STATUS 2
-  ERRORS "temperature-calculator: extra operand 'readings.txt'\nTry 'temperature-calculator --help' for more information.\n"
+  ERRORS "temperature-calculator: extra operand 'readings.txt'\n${try_help}"
   COMMAND ${program} readings.txt)
 check_session(slash_question_mark_is_help "${example_input_crlf}" "${help_text}"
   COMMAND ${program} /?)
-set(try_help "Try 'temperature-calculator --help' for more information.\n")
 check_session(an_abbreviation_takes_no_value "${example_input_crlf}" ""
   STATUS 2
   ERRORS "temperature-calculator: option '--help' doesn't allow an argument\n${try_help}"
@@ -145,6 +191,16 @@ check_session(an_argument_is_quoted_whole "${example_input_crlf}" ""
   STATUS 2
   ERRORS "temperature-calculator: extra operand ''$'\\033''[1mX'\n${try_help}"
   COMMAND ${program} "${escape}[1mX")
+# An argument outside the ANSI code page is named as typed, in UTF-8, where
+# standard error is a file.
+check_session(an_argument_is_named_in_utf_8 "" ""
+  STATUS 2
+  ERRORS "temperature-calculator: extra operand 'café'\n${try_help}"
+  COMMAND ${program} -- café)
+check_session(an_argument_outside_the_code_page_is_named_in_utf_8 "" ""
+  STATUS 2
+  ERRORS "temperature-calculator: extra operand '日本'\n${try_help}"
+  COMMAND ${program} 日本)
 
 # Standard output the very handle that reads the file (Wine's cmd will not
 # open a file for output that it has open for input): refused, and the file
@@ -152,10 +208,10 @@ check_session(an_argument_is_quoted_whole "${example_input_crlf}" ""
 set(same_file ${program_dir}/same-file-session.txt)
 file(WRITE ${same_file} "${example_input_crlf}")
 file(READ ${same_file} before)
-execute_process(COMMAND ${run_with} cmd /c
-    "${program_name} < same-file-session.txt 1>&0"
-  WORKING_DIRECTORY ${program_dir} TIMEOUT 60
-  ERROR_VARIABLE errors RESULT_VARIABLE status)
+set(errors_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/same-file-session.err)
+run_started(status ${errors_file} WORKING_DIRECTORY ${program_dir} TIMEOUT 60
+  COMMAND ${run_with} cmd /c "${program_name} < same-file-session.txt 1>&0")
+file(READ ${errors_file} errors)
 file(READ ${same_file} after)
 file(REMOVE ${same_file})
 string(REPLACE "\r" "" errors "${errors}")
@@ -176,10 +232,11 @@ if(run_with)
   set(same_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/same-file-from-a-shell.txt)
   file(WRITE ${same_file} "${example_input_crlf}")
   file(READ ${same_file} before)
-  execute_process(COMMAND sh -c
-      "file=$1; shift; ulimit -f 2048 && exec timeout 60 \"$@\" < \"$file\" >> \"$file\""
-      sh ${same_file} ${run_with} ${program}
-    TIMEOUT 90 ERROR_VARIABLE errors RESULT_VARIABLE status)
+  set(errors_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/same-file-from-a-shell.err)
+  run_started(status ${errors_file} TIMEOUT 90 COMMAND sh -c
+      "file=$1 && shift && ulimit -f 2048 && exec timeout 60 \"$@\" < \"$file\" >> \"$file\""
+      sh ${same_file} ${run_with} ${program})
+  file(READ ${errors_file} errors)
   file(READ ${same_file} after)
   file(REMOVE ${same_file})
   string(REPLACE "\r" "" errors "${errors}")
