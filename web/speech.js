@@ -64,10 +64,11 @@ Module.speech = (() => {
     unannounced += text;
   }
 
-  // Says what was noted since the last time, once the page is taken in.
-  function announce() {
-    if (unannounced === '' || !taken_in) return;
-    say(by_its_end(unannounced));
+  // Says what was noted since the last time, once the page is taken in:
+  // told, which is what of it is to be said.
+  function announce(told = by_its_end(unannounced)) {
+    if (told === '' || !taken_in) return;
+    say(told);
     question = unannounced.slice(unannounced.lastIndexOf('\n') + 1);
     unannounced = '';
   }
@@ -86,8 +87,10 @@ Module.speech = (() => {
   // then, at about 12 characters a second; and moved as the person types,
   // it would take their keys for its own.
   function after_farewell_said(then) {
-    const time = Math.min(600 + 80 * by_its_end(unannounced).length, 10000);
-    announce();
+    // Reckoned once, from what is said: a long paste's output is long.
+    const told = by_its_end(unannounced);
+    const time = Math.min(600 + 80 * told.length, 10000);
+    announce(told);
     const when_keys_paused = () => {
       const wait = last_key_at + typing_pause_ms - performance.now();
       if (wait > 0) {
