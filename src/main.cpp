@@ -57,19 +57,7 @@ int show(std::string_view text) {
                  error});
 }
 
-// The program on its arguments, UTF-8; returns its exit status.
-int run(int argc, const char* const* argv) {
-  temperature::command command = temperature::parse_command_line(argc, argv);
-  switch (command.action) {
-    case temperature::command_action::misuse:
-      return report_misuse(command);
-    case temperature::command_action::show_help:
-      return show(temperature::help_text());
-    case temperature::command_action::show_version:
-      return show(temperature::version_text());
-    case temperature::command_action::run_dialogue:
-      break;
-  }
+int run_dialogue() {
   // The prompts written into the file would be read back as answers, and
   // the file would grow for as long as the disk allows.
   if (temperature::is_unread_input(temperature::standard_input,
@@ -80,7 +68,29 @@ int run(int argc, const char* const* argv) {
   }
   temperature::descriptor_source in(temperature::standard_input);
   temperature::descriptor_sink out(temperature::standard_output);
-  int status = report(temperature::run_dialogue(in, out));
+  return report(temperature::run_dialogue(in, out));
+}
+
+// Does what the command line asks for; returns the exit status.
+int answer(const temperature::command& command) {
+  switch (command.action) {
+    case temperature::command_action::misuse:
+      return report_misuse(command);
+    case temperature::command_action::show_help:
+      return show(temperature::help_text());
+    case temperature::command_action::show_version:
+      return show(temperature::version_text());
+    case temperature::command_action::run_dialogue:
+      break;
+  }
+  return run_dialogue();
+}
+
+// The program on its arguments, UTF-8; returns its exit status.
+int run(int argc, const char* const* argv) {
+  int status = answer(temperature::parse_command_line(argc, argv));
+  // A window opened for the program alone, as for a file dropped on it,
+  // would close with what it said, a refusal as much as the last answer.
   temperature::hold_own_console(temperature::standard_input,
                                 temperature::standard_output);
   return status;
