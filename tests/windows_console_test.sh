@@ -56,6 +56,7 @@ start() {
   start_until_reached "$1" start_pane "$@"
 }
 
+# shellcheck source-path=SCRIPTDIR source=windows_start.sh
 . "$tests_dir/windows_start.sh"
 
 # One start for start_until_reached: what it wrote is the screen, once it
