@@ -29,8 +29,9 @@ start_until_reached() {
   for ((tries = 1; tries <= 3; tries++)); do
     "$@"
     never_reached_program || return 0
-    echo "$name: start $tries of Wine never reached the program: again" >&2
+    echo "$name: start $tries of Wine never reached the program" >&2
   done
+  return 0
 }
 
 never_reached_program() {
