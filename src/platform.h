@@ -112,11 +112,11 @@ class error_message final : public text_out {
 };
 
 // On Windows, waits for Enter when the program is alone at a console that it
-// both reads and shows its output on, as when a double click in Explorer
-// opened it, whose window would otherwise close with the program and take
-// the last answer with it; returns at once otherwise (input from a file or
-// a pipe can bring no Enter from the person), and whenever the console
-// fails. Does nothing elsewhere.
+// both reads and shows its output on, as when a double click in Explorer,
+// or a file dropped on it, opened it, whose window would otherwise close
+// with the program and take its last words with it; returns at once otherwise
+// (input from a file or a pipe can bring no Enter from the person), and
+// whenever the console fails. Does nothing elsewhere.
 void hold_own_console(int in_fd, int out_fd);
 
 #ifdef _WIN32

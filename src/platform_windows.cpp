@@ -202,9 +202,10 @@ int write_message(int fd, std::string_view text) {
   return write_all(sink, text);
 }
 
-// A console is written characters, and would show each part of one cut off
-// at the end as a wrong one. (The text is UTF-8 throughout: an argument is
-// quoted with the bytes outside it escaped.)
+// All but the UTF-8 character the text may end in, which could be cut off:
+// a console is written characters, and would show each part of it as a
+// wrong one. (The text is UTF-8 throughout: an argument is quoted with the
+// bytes outside it escaped.)
 std::size_t error_message::part_to_write() const {
   std::size_t end = size_;
   while (end > 0 && size_ - end < 3 && is_continuation(text_[end - 1])) --end;
