@@ -1,7 +1,8 @@
 // temperature-calculator: averages daily temperatures entered at a console.
 
-#include <cstddef>
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "command_line.h"
@@ -11,65 +12,10 @@
 
 namespace {
 
-// Gathers a message for standard error, to write it in one piece as long as
-// it fits: one write keeps its lines together when other programs write
-// there too.
-class message final : public temperature::text_out {
- public:
-  message() { append("temperature-calculator: "); }
-  message(const message&) = delete;
-  message& operator=(const message&) = delete;
-  // Ends the line and writes the rest out; if that fails, the exit status
-  // still tells.
-  ~message() {
-    append("\n");
-    flush(size_);
-  }
-
-  void put(std::string_view piece) override { append(piece); }
-
- private:
-  void append(std::string_view piece) {
-    while (!piece.empty()) {
-      if (size_ == sizeof text_) flush(whole_characters());
-      std::size_t n = piece.copy(text_ + size_, sizeof text_ - size_);
-      size_ += n;
-      piece.remove_prefix(n);
-    }
-  }
-
-  // The length of the text gathered without the UTF-8 character it may end
-  // in, which could be cut off: a console that is written characters would
-  // show each part as a wrong one. (The text is UTF-8 throughout: an
-  // argument is quoted with the bytes outside it escaped.)
-  std::size_t whole_characters() const {
-    std::size_t end = size_;
-    while (end > 0 && size_ - end < 3 && is_continuation(text_[end - 1])) --end;
-    if (end > 0 && is_lead(text_[end - 1])) return end - 1;
-    return size_;
-  }
-
-  static bool is_continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-  }
-  static bool is_lead(char c) { return static_cast<unsigned char>(c) >= 0xC0; }
-
-  // Writes the first count bytes out, and keeps the rest for the next write.
-  void flush(std::size_t count) {
-    temperature::write_message(temperature::standard_error,
-                               std::string_view(text_, count));
-    std::memmove(text_, text_ + count, size_ - count);
-    size_ -= count;
-  }
-
-  char text_[4096];
-  std::size_t size_ = 0;
-};
-
 // Returns the exit status for how the streams fared, reporting a failure.
 int report(temperature::io_status status) {
   if (status.failed == temperature::io_stream::none) return 0;
-  message error;
+  temperature::error_message error;
   error.put(status.failed == temperature::io_stream::input ? "read error: "
                                                            : "write error: ");
   error.put(std::strerror(status.error));
@@ -80,21 +26,21 @@ int report(temperature::io_status status) {
 // the help option's alias where it has one ("/?" on Windows), or else
 // --help.
 void put_help_option(temperature::text_out& out) {
-  for (const temperature::long_option& option :
-       temperature::program_options()) {
-    if (option.action != temperature::command_action::show_help) continue;
-    if (option.alias.empty()) {
-      out.put("--");
-      out.put(option.name);
-    } else {
-      out.put(option.alias);
-    }
+  std::span<const temperature::long_option> options =
+      temperature::program_options();
+  auto help = std::ranges::find(options, temperature::command_action::show_help,
+                                &temperature::long_option::action);
+  if (help == options.end()) return;
+  if (!help->alias.empty()) {
+    out.put(help->alias);
     return;
   }
+  out.put("--");
+  out.put(help->name);
 }
 
 int report_misuse(const temperature::command& command) {
-  message error;
+  temperature::error_message error;
   temperature::write_complaint(command, error);
   error.put("\nTry 'temperature-calculator ");
   put_help_option(error);
@@ -111,9 +57,22 @@ int show(std::string_view text) {
                  error});
 }
 
-// The program on its arguments, UTF-8; returns its exit status.
-int run(int argc, const char* const* argv) {
-  temperature::command command = temperature::parse_command_line(argc, argv);
+int run_dialogue() {
+  // The prompts written into the file would be read back as answers, and
+  // the file would grow for as long as the disk allows.
+  if (temperature::is_unread_input(temperature::standard_input,
+                                   temperature::standard_output)) {
+    temperature::error_message error;
+    error.put("input file is output file");
+    return 1;
+  }
+  temperature::descriptor_source in(temperature::standard_input);
+  temperature::descriptor_sink out(temperature::standard_output);
+  return report(temperature::run_dialogue(in, out));
+}
+
+// Does what the command line asks for; returns the exit status.
+int answer(const temperature::command& command) {
   switch (command.action) {
     case temperature::command_action::misuse:
       return report_misuse(command);
@@ -124,17 +83,14 @@ int run(int argc, const char* const* argv) {
     case temperature::command_action::run_dialogue:
       break;
   }
-  // The prompts written into the file would be read back as answers, and
-  // the file would grow for as long as the disk allows.
-  if (temperature::is_unread_input(temperature::standard_input,
-                                   temperature::standard_output)) {
-    message error;
-    error.put("input file is output file");
-    return 1;
-  }
-  temperature::descriptor_source in(temperature::standard_input);
-  temperature::descriptor_sink out(temperature::standard_output);
-  int status = report(temperature::run_dialogue(in, out));
+  return run_dialogue();
+}
+
+// The program on its arguments, UTF-8; returns its exit status.
+int run(int argc, const char* const* argv) {
+  int status = answer(temperature::parse_command_line(argc, argv));
+  // A window opened for the program alone, as for a file dropped on it,
+  // would close with what it said, a refusal as much as the last answer.
   temperature::hold_own_console(temperature::standard_input,
                                 temperature::standard_output);
   return status;

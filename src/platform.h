@@ -2,7 +2,8 @@
 // and written as the console's byte source and sink, and what the platform
 // can tell about them; messages written as the system's console shows
 // them, and on Windows the arguments as typed. src/platform_posix.cpp and
-// src/platform_windows.cpp each define all of it for their systems.
+// src/platform_windows.cpp each define all of it for their systems, but
+// for what src/platform.cpp defines for both.
 #pragma once
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #endif
 
 #include "console.h"
+#include "text_out.h"
 
 namespace temperature {
 
@@ -83,12 +85,38 @@ bool is_unread_input(int in_fd, int out_fd);
 // that failed (EIO for a console's).
 int write_message(int fd, std::string_view text);
 
+// The program's message on standard error, "temperature-calculator: ", the
+// pieces put and a line end, written when it is destroyed: in one write as
+// long as it fits its buffer, which keeps its lines together when other
+// programs write there too; a longer one in parts, each of whole UTF-8
+// characters where the console needs them so. A write that fails is not
+// reported: the exit status tells that something went wrong.
+class error_message final : public text_out {
+ public:
+  error_message();
+  error_message(const error_message&) = delete;
+  error_message& operator=(const error_message&) = delete;
+  ~error_message();
+
+  void put(std::string_view piece) override;
+
+ private:
+  // How much of the text gathered to write when the buffer is full; each
+  // platform defines it.
+  std::size_t part_to_write() const;
+  // Writes the first count bytes out, and keeps the rest for the next write.
+  void flush(std::size_t count);
+
+  char text_[4096];
+  std::size_t size_ = 0;
+};
+
 // On Windows, waits for Enter when the program is alone at a console that it
-// both reads and shows its output on, as when a double click in Explorer
-// opened it, whose window would otherwise close with the program and take
-// the last answer with it; returns at once otherwise (input from a file or
-// a pipe can bring no Enter from the person), and whenever the console
-// fails. Does nothing elsewhere.
+// both reads and shows its output on, as when a double click in Explorer,
+// or a file dropped on it, opened it, whose window would otherwise close
+// with the program and take its last words with it; returns at once otherwise
+// (input from a file or a pipe can bring no Enter from the person), and
+// whenever the console fails. Does nothing elsewhere.
 void hold_own_console(int in_fd, int out_fd);
 
 #ifdef _WIN32

@@ -75,6 +75,9 @@ int write_message(int fd, std::string_view text) {
   return write_all(sink, text);
 }
 
+// A terminal puts a character's bytes together again across writes.
+std::size_t error_message::part_to_write() const { return size_; }
+
 // A POSIX terminal outlives the programs run in it.
 void hold_own_console(int /*in_fd*/, int /*out_fd*/) {}
 

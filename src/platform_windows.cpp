@@ -129,6 +129,12 @@ int write_console(HANDLE console, std::string_view text) {
   return 0;
 }
 
+bool is_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+bool is_lead(char c) { return static_cast<unsigned char>(c) >= 0xC0; }
+
 // The NUL-terminated UTF-16 text in UTF-8, its NUL with it, into utf8 if it
 // has room; returns the size needed, or 0 if it cannot be converted.
 std::size_t to_utf8(const wchar_t* text, char* utf8, std::size_t room) {
@@ -194,6 +200,17 @@ int write_message(int fd, std::string_view text) {
   if (is_console(handle)) return write_console(handle, text);
   descriptor_sink sink(fd);
   return write_all(sink, text);
+}
+
+// All but the UTF-8 character the text may end in, which could be cut off:
+// a console is written characters, and would show each part of it as a
+// wrong one. (The text is UTF-8 throughout: an argument is quoted with the
+// bytes outside it escaped.)
+std::size_t error_message::part_to_write() const {
+  std::size_t end = size_;
+  while (end > 0 && size_ - end < 3 && is_continuation(text_[end - 1])) --end;
+  if (end > 0 && is_lead(text_[end - 1])) return end - 1;
+  return size_;
 }
 
 void hold_own_console(int in_fd, int out_fd) {

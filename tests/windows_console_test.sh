@@ -2,9 +2,10 @@
 # The Windows program at a console, under Wine in a tmux pane whose screen is
 # read back: alone at a console of its own, as a double click in Explorer
 # starts it, it shows each question before it waits for the answer, and
-# waits for Enter after the dialogue; sharing one with cmd, as from a
-# Command Prompt, or with its input or output in a file, it ends at once.
-# A message shows the argument it names as typed.
+# waits for Enter after the dialogue, and after a refusal, as of a file
+# dropped on it; sharing one with cmd, as from a Command Prompt, or with its
+# input or output in a file, it ends at once. A message shows the argument
+# it names as typed.
 #
 #   windows_console_test.sh <temperature-calculator.exe> <folder for its files>
 #
@@ -49,21 +50,26 @@ wait_until() {
 }
 
 # Starts a pane running the command, and types the text given, if any,
-# ahead, with an Enter after it. Wine now and then fails to start a program
-# at all: started by wine, it ends with exit status 1 and nothing on the
-# screen; started by cmd, cmd says it could not start it. Such a row is
-# started again, up to twice. The program itself never ends so: it tells
-# why it fails, and never in cmd's words.
+# ahead, with an Enter after it; a start of Wine that never reached the
+# program, with nothing or cmd's words on the screen, is made again.
 start() {
-  local tries
-  for ((tries = 1; tries <= 3; tries++)); do
-    launch "$@"
-    wait_until shows_or_has_ended "$1" || return 0
-    never_started "$1" || return 0
-    echo "$1: start $tries of Wine never reached the program: again" >&2
-    tmux_ kill-session -t "$1"
-    rm -f "$work/$1.status"
-  done
+  start_until_reached "$1" start_pane "$@"
+}
+
+# shellcheck source-path=SCRIPTDIR source=windows_start.sh
+. "$tests_dir/windows_start.sh"
+
+# One start for start_until_reached: what it wrote is the screen, once it
+# shows something or the program has ended.
+start_pane() {
+  tmux_ kill-session -t "$1" 2>/dev/null || true
+  rm -f "$work/$1.status"
+  launch "$@"
+  wait_until shows_or_has_ended "$1" || true
+  tmux_ capture-pane -p -t "$1" >"$work/$1.screen"
+  started_files=("$work/$1.screen")
+  started_status=
+  if has_ended "$1"; then started_status=$(cat "$work/$1.status"); fi
 }
 
 # The pane is wide enough for the longest line written here: Wine's console
@@ -82,18 +88,6 @@ launch() {
 }
 
 shows_or_has_ended() { has_ended "$1" || [ -n "$(screen_end "$1" 1)" ]; }
-
-never_started() {
-  if tmux_ capture-pane -p -t "$1" | grep -q -F "$cmd_could_not_start"; then
-    wait_until has_ended "$1"
-    return 0
-  fi
-  has_ended "$1" && [ "$(cat "$work/$1.status")" = 1 ] &&
-    [ -z "$(screen_end "$1" 1)" ]
-}
-
-# What Wine's cmd says when it cannot start a program.
-cmd_could_not_start="Application could not be started"
 
 # Types the text and an Enter (a CR, as the Enter key sends) at once, in
 # one write to the terminal.
@@ -122,21 +116,35 @@ screen_end() {
 }
 
 shows_hold_prompt() { [ "$(screen_end "$1" 1)" = "$hold_prompt" ]; }
+echoes_after_hold_prompt() { [ "$(screen_end "$1" 1)" = "${hold_prompt}x" ]; }
+ended_or() { has_ended "$2" || "$1" "$2"; }
+
+# Alone at its console: the lines given are the last the program said,
+# then a blank line and the hold prompt, and it waits for Enter, then ends
+# with the status given, or 0. The console echoes a key typed only while a
+# read waits for it: an x shown after the prompt is the wait seen.
+check_held() {
+  local expected lines
+  expected=$(printf '%s\n\n%s' "$2" "$hold_prompt")
+  lines=$(wc -l <<<"$expected")
+  wait_until ended_or shows_hold_prompt "$1" || true
+  if [ "$(screen_end "$1" "$lines")" != "$expected" ]; then
+    fail "$1" "no '$hold_prompt' below what it said last"
+    return 0
+  fi
+  tmux_ send-keys -t "$1" -l x
+  wait_until ended_or echoes_after_hold_prompt "$1" || true
+  if ! echoes_after_hold_prompt "$1"; then
+    fail "$1" "did not wait for Enter after '$hold_prompt'"
+    return 0
+  fi
+  type_line "$1" ""
+  check_end "$1" "still running after Enter" "${3:-0}" || true
+}
 
 # Alone: the prompt follows the farewell, and the program waits for Enter.
 start alone "wine $program" "$readings"
-wait_until shows_hold_prompt alone || true
-if [ "$(screen_end alone 3)" != "$(printf 'Goodbye!\n\n%s' "$hold_prompt")" ]; then
-  fail alone "no '$hold_prompt' after the farewell"
-else
-  sleep 1
-  if has_ended alone; then
-    fail alone "ended without waiting for Enter"
-  else
-    tmux_ send-keys -t alone Enter
-    check_end alone "still running after Enter"
-  fi
-fi
+check_held alone "Goodbye!"
 
 # Sharing the console with cmd: the farewell is the last line, at once.
 start shared "wine cmd /c $program" "$readings"
@@ -162,16 +170,7 @@ if ! wait_until shows_first_question; then
   fail at_prompts "no banner and first question before anything is typed"
 else
   type_line at_prompts "$readings"$'\r'
-  wait_until shows_hold_prompt at_prompts || true
-  sleep 1
-  if has_ended at_prompts; then
-    fail at_prompts "an Enter typed before '$hold_prompt' closed the window"
-  elif [ "$(screen_end at_prompts 1)" != "$hold_prompt" ]; then
-    fail at_prompts "no '$hold_prompt' after the answers"
-  else
-    tmux_ send-keys -t at_prompts Enter
-    check_end at_prompts "still running after Enter"
-  fi
+  check_held at_prompts "Goodbye!"
 fi
 
 # Input from a file, at a console of its own: no one could press the Enter
@@ -183,25 +182,30 @@ if check_end file_input "still running a minute after the dialogue" &&
   fail file_input "did not end at the farewell"
 fi
 
-# An argument refused is named as typed, whatever the console's code page;
-# the long one's message fills more than one write, and a character cut
-# between two would show as two wrong ones.
+# Alone at its console, a refusal stays until Enter: a file dropped on the
+# program starts it so, with the file's path, as Windows names it, for its
+# argument. The argument refused is named as typed, whatever the console's
+# code page; the long one's message fills more than one write, and a
+# character cut between two would show as two wrong ones.
+cp "$tests_dir/example_session.in" "$work/July readings.txt"
+dropped="Z:${work//\//\\}\\July readings.txt"
 long=$(printf 'é%.0s' {1..2100})
 refused=(
+  "'$dropped'|extra operand '$dropped'"
   "-- café|extra operand 'café'"
   "日本|extra operand '日本'"
   "$long|extra operand '$long'"
 )
 for ((row = 0; row < ${#refused[@]}; row++)); do
-  arguments=${refused[row]%%|*}
   expected=$(printf 'temperature-calculator: %s\nTry %s for more information.' \
     "${refused[row]#*|}" "'temperature-calculator /?'")
-  start "refused_$row" "wine $program $arguments"
-  if check_end "refused_$row" "still running a minute after the message" 2 &&
-      [ "$(screen_end "refused_$row" 2)" != "$expected" ]; then
-    fail "refused_$row" "did not name '${arguments:0:20}' as typed"
-  fi
+  start "refused_$row" "wine $program ${refused[row]%%|*}"
+  check_held "refused_$row" "$expected" 2
 done
+
+# Whatever it was started for: the help, as a shortcut to "/?" asks.
+start help "wine $program /?"
+check_held help "Full documentation: README.txt, beside the program."
 
 [ "$status" -ne 0 ] || echo "windows console: as expected"
 exit "$status"

@@ -48,36 +48,21 @@ function(read_visible file out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Runs execute_process with the arguments given, standard error into the
-# file given, and sets status to how it ended. Wine now and then fails to
-# start a program at all: started by wine, it ends with exit status 1,
-# nothing written; started by cmd, cmd says it could not start it. Such a
-# run is made again, up to twice. The program itself never ends so: it
-# tells on standard error why it fails, and never in cmd's words.
-# The COMMAND comes last, as a '[' in an argument would join what follows it
-# into one with it; and no argument holds a ';', which would cut it in two.
-function(run_started status errors_file)
-  foreach(start RANGE 1 3)
-    execute_process(ERROR_FILE ${errors_file} RESULT_VARIABLE result ${ARGN})
-    file(READ ${errors_file} errors)
-    string(FIND "${errors}" "${cmd_could_not_start}" cmd_failed)
-    if(NOT (result STREQUAL "1" AND errors STREQUAL "") AND cmd_failed EQUAL -1)
-      break()
-    endif()
-    message(STATUS "start ${start} of Wine never reached the program: again")
-  endforeach()
-  set(${status} "${result}" PARENT_SCOPE)
-endfunction()
-# What Wine's cmd says when it cannot start a program.
-set(cmd_could_not_start "Application could not be started")
+# Each session's input, output and errors, in files named after it.
+set(sessions_dir ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions)
 
 # Runs the program, or the COMMAND given, in the WORKING_DIRECTORY given or
 # here, on the input, and checks what it writes, and that it exits with the
 # STATUS given (or 0) and writes the ERRORS given (or nothing) to standard
-# error, byte for byte, its lines ended CR LF.
+# error, byte for byte, its lines ended CR LF; with INPUT_AFTER, that the
+# input file then holds that text. With SHELL, a Unix shell runs the script
+# given instead of the COMMAND, its $1 the input file and the rest the
+# program as run here, so that it can open the input file as it needs.
+# A start of Wine that never reached the program is made again
+# (windows_start.sh).
 function(check_session name input expected)
-  cmake_parse_arguments(PARSE_ARGV 3 session "" "WORKING_DIRECTORY;STATUS;ERRORS"
-    COMMAND)
+  cmake_parse_arguments(PARSE_ARGV 3 session ""
+    "WORKING_DIRECTORY;STATUS;ERRORS;INPUT_AFTER;SHELL" COMMAND)
   if(NOT session_COMMAND)
     set(session_COMMAND ${program})
   endif()
@@ -87,28 +72,55 @@ function(check_session name input expected)
   if(NOT DEFINED session_STATUS)
     set(session_STATUS 0)
   endif()
-  set(input_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.in)
-  set(output_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.out)
-  set(errors_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/${name}.err)
+  set(input_file ${sessions_dir}/${name}.in)
+  set(output_file ${sessions_dir}/${name}.out)
+  set(errors_file ${sessions_dir}/${name}.err)
   file(WRITE ${input_file} "${input}")
+  if(session_SHELL)
+    set(command sh -c "${session_SHELL}" sh ${input_file} ${run_with} ${program})
+  else()
+    set(command ${run_with} ${session_COMMAND})
+  endif()
   # Into files, as OUTPUT_VARIABLE would turn each CR LF into LF. A run that
-  # reads the same bytes again and again is stopped.
-  run_started(status ${errors_file}
-    WORKING_DIRECTORY ${session_WORKING_DIRECTORY} TIMEOUT 60
-    INPUT_FILE ${input_file} OUTPUT_FILE ${output_file}
-    COMMAND ${run_with} ${session_COMMAND})
+  # reads the same bytes again and again is stopped. The COMMAND comes last,
+  # as a '[' in an argument would join what follows it into one with it; and
+  # no argument holds a ';', which would cut it in two.
+  execute_process(WORKING_DIRECTORY ${session_WORKING_DIRECTORY} TIMEOUT 90
+    RESULT_VARIABLE status
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_start.sh
+      ${input_file} ${output_file} ${errors_file} ${command})
   read_visible(${output_file} output)
   string(REPLACE "\n" "<CR>\n" expected "${expected}")
   file(READ ${errors_file} errors_hex HEX)
   string(REPLACE "\n" "\r\n" expected_errors "${session_ERRORS}")
   string(HEX "${expected_errors}" expected_errors_hex)
+  set(input_as_expected TRUE)
+  if(DEFINED session_INPUT_AFTER)
+    file(READ ${input_file} input_hex HEX)
+    string(HEX "${session_INPUT_AFTER}" expected_input_hex)
+    if(NOT input_hex STREQUAL expected_input_hex)
+      set(input_as_expected FALSE)
+    endif()
+  endif()
   if(status STREQUAL session_STATUS AND errors_hex STREQUAL expected_errors_hex
-     AND output STREQUAL expected)
+     AND output STREQUAL expected AND input_as_expected)
     message(STATUS "${name}: as expected")
   else()
     read_visible(${errors_file} errors)
     message("${name}: exit status ${status}, standard error:\n${errors}\n"
       "expected:\n${expected}\nbut the program wrote:\n${output}")
+    if(NOT input_as_expected)
+      # A file the program fed on its own output is too long to show.
+      file(SIZE ${input_file} size)
+      set(input_after "${size} bytes")
+      if(size LESS 4096)
+        read_visible(${input_file} input_after)
+      endif()
+      file(WRITE ${input_file}.expected "${session_INPUT_AFTER}")
+      read_visible(${input_file}.expected expected_input)
+      message("Its input file should hold:\n${expected_input}\n"
+        "but holds:\n${input_after}")
+    endif()
     message(SEND_ERROR "${name}: not the session expected")
   endif()
 endfunction()
@@ -136,9 +148,10 @@ check_session(two_sessions_in_one_file
   COMMAND cmd /c "${program_name} & ${program_name}")
 
 # A Ctrl-Z ends the file for every run that reads it: the second run finds
-# it too, and not the session after it, though that comes beyond the first
-# run's read.
-string(REPEAT " " 20000 blanks)
+# it too, and not the session after it. The session lies beyond the first
+# run's read of 16,384 bytes, and beyond where a seek forward by as much as
+# the read should give back would land: twice as far in.
+string(REPEAT " " 50000 blanks)
 set(ended_at_once [=[
 ---=== VOK Temperature Calculator V2.0 ===---
 Please enter the number of days, between 3 and 10, inclusive: 
@@ -204,49 +217,30 @@ check_session(an_argument_outside_the_code_page_is_named_in_utf_8 "" ""
 
 # Standard output the very handle that reads the file (Wine's cmd will not
 # open a file for output that it has open for input): refused, and the file
-# left as it was.
-set(same_file ${program_dir}/same-file-session.txt)
-file(WRITE ${same_file} "${example_input_crlf}")
-file(READ ${same_file} before)
-set(errors_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/same-file-session.err)
-run_started(status ${errors_file} WORKING_DIRECTORY ${program_dir} TIMEOUT 60
-  COMMAND ${run_with} cmd /c "${program_name} < same-file-session.txt 1>&0")
-file(READ ${errors_file} errors)
-file(READ ${same_file} after)
-file(REMOVE ${same_file})
-string(REPLACE "\r" "" errors "${errors}")
-if(status STREQUAL "1" AND after STREQUAL before
-   AND errors STREQUAL "temperature-calculator: input file is output file\n")
-  message(STATUS "input_file_is_output_file: as expected")
-else()
-  message("input_file_is_output_file: exit status ${status}, standard error:\n"
-    "${errors}\nand the file holds:\n${after}")
-  message(SEND_ERROR "input_file_is_output_file: not refused")
-endif()
+# left as it was. cmd runs in the sessions' folder, as it takes a path
+# beginning with a slash for an option.
+set(refused_as_the_input "temperature-calculator: input file is output file\n")
+file(RELATIVE_PATH program_from_sessions ${sessions_dir} ${program_dir}/${program_name})
+string(REPLACE "/" "\\" program_from_sessions "${program_from_sessions}")
+check_session(input_file_is_output_file "${example_input_crlf}" ""
+  STATUS 1 ERRORS "${refused_as_the_input}"
+  INPUT_AFTER "${example_input_crlf}"
+  WORKING_DIRECTORY ${sessions_dir}
+  COMMAND cmd /c "${program_from_sessions} < input_file_is_output_file.in 1>&0")
 
 # The same from a Unix shell, which hands Wine its own descriptors: Wine
 # cannot tell the file index of the handles it makes of them. Should the
 # program read its prompts back after all, the time and file size limits
 # stop it (sh counts the size in blocks of 512 bytes).
 if(run_with)
-  set(same_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/same-file-from-a-shell.txt)
-  file(WRITE ${same_file} "${example_input_crlf}")
-  file(READ ${same_file} before)
-  set(errors_file ${CMAKE_CURRENT_BINARY_DIR}/windows_sessions/same-file-from-a-shell.err)
-  run_started(status ${errors_file} TIMEOUT 90 COMMAND sh -c
-      "file=$1 && shift && ulimit -f 2048 && exec timeout 60 \"$@\" < \"$file\" >> \"$file\""
-      sh ${same_file} ${run_with} ${program})
-  file(READ ${errors_file} errors)
-  file(READ ${same_file} after)
-  file(REMOVE ${same_file})
-  string(REPLACE "\r" "" errors "${errors}")
-  if(status STREQUAL "1" AND after STREQUAL before
-     AND errors STREQUAL "temperature-calculator: input file is output file\n")
-    message(STATUS "input_file_is_output_file_from_a_shell: as expected")
-  else()
-    string(LENGTH "${after}" size)
-    message("input_file_is_output_file_from_a_shell: exit status ${status}, "
-      "standard error:\n${errors}\nand the file holds ${size} bytes")
-    message(SEND_ERROR "input_file_is_output_file_from_a_shell: not refused")
-  endif()
+  check_session(input_file_is_output_file_from_a_shell "${example_input_crlf}" ""
+    STATUS 1 ERRORS "${refused_as_the_input}"
+    INPUT_AFTER "${example_input_crlf}"
+    SHELL [=[file=$1 && shift && ulimit -f 2048 && exec timeout 60 "$@" < "$file" >> "$file"]=])
+  # Read to its end, the file has nothing left that the program could read
+  # back: the session ends at once, and is written after the readings.
+  string(REPLACE "\n" "\r\n" ended_at_once_crlf "${ended_at_once}")
+  check_session(input_file_read_to_its_end_is_output_file "${example_input_crlf}" ""
+    INPUT_AFTER "${example_input_crlf}${ended_at_once_crlf}"
+    SHELL [=[file=$1 && shift && ulimit -f 2048 && (cat > /dev/null && exec timeout 60 "$@") < "$file" >> "$file"]=])
 endif()
