@@ -12,6 +12,7 @@ const { spawnSync: spawn_sync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { describe, test } = require('node:test');
+const zlib = require('node:zlib');
 
 const { browser_names, launch } = require('./browsers.js');
 const {
@@ -77,6 +78,71 @@ async function axe_violations(page) {
   return results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 }
 
+// The README's picture, docs/web-page.png, is Chromium's screenshot of the
+// ended example session, with the words the page showed then kept in the
+// picture's own text chunk. A page whose words have changed since fails
+// here, whatever the fonts draw, until the picture is made again by:
+//
+//   TEMPERATURE_PICTURE=write node --test --test-name-pattern=picture tests/web/page.test.js
+const picture_file = path.join(source_dir, 'docs/web-page.png');
+// An iTXt chunk's data: the keyword, then the ends of the keyword, of an
+// uncompressed text's flag and method (both 0), of an empty language tag
+// and of an empty translated keyword, then the text in UTF-8.
+const picture_text_start = Buffer.from('Description\0\0\0\0\0', 'latin1');
+
+// The words a sighted person sees on the page, line by line: its text, less
+// what is clipped out of sight for a screen reader alone, and less the empty
+// lines that the layout's blocks put between. Hides what is clipped, so it
+// is called last.
+async function words_seen(page) {
+  const text = await page.evaluate(() => {
+    for (const element of document.querySelectorAll('body *')) {
+      if (getComputedStyle(element).clipPath !== 'none') element.style.display = 'none';
+    }
+    return document.body.innerText;
+  });
+  return text.split('\n').map((line) => line.trimEnd()).filter((line) => line !== '').join('\n');
+}
+
+// The PNG picture with text put in an iTXt chunk after its header chunk.
+function with_text(picture, text) {
+  const data = Buffer.concat([picture_text_start, Buffer.from(text, 'utf8')]);
+  const chunk = Buffer.alloc(data.length + 12);
+  chunk.writeUInt32BE(data.length, 0);
+  chunk.write('iTXt', 4, 'latin1');
+  data.copy(chunk, 8);
+  chunk.writeUInt32BE(zlib.crc32(chunk.subarray(4, 8 + data.length)), 8 + data.length);
+  const header_end = 8 + 12 + picture.readUInt32BE(8);
+  return Buffer.concat([picture.subarray(0, header_end), chunk, picture.subarray(header_end)]);
+}
+
+// The text of the PNG picture's iTXt chunk put there by with_text, or null.
+function text_of(picture) {
+  for (let at = 8; at + 12 <= picture.length; at += 12 + picture.readUInt32BE(at)) {
+    const data = picture.subarray(at + 8, at + 8 + picture.readUInt32BE(at));
+    const starts_right = data.subarray(0, picture_text_start.length).equals(picture_text_start);
+    if (picture.toString('latin1', at + 4, at + 8) === 'iTXt' && starts_right) {
+      return data.subarray(picture_text_start.length).toString('utf8');
+    }
+  }
+  return null;
+}
+
+// Leaves the page's screenshot once the session has ended and the page has
+// done all it set out to do; in Chromium, checks the README's picture
+// against it, or with TEMPERATURE_PICTURE=write makes the picture of it.
+async function check_picture(page, name) {
+  await let_time_pass(page);
+  await page.evaluate(() => new Promise((drawn) => { requestAnimationFrame(() => requestAnimationFrame(drawn)); }));
+  fs.mkdirSync(screenshots, { recursive: true });
+  const screenshot = Buffer.from(await page.screenshot({ path: path.join(screenshots, `${name}-example-session.png`) }));
+  if (name !== 'chromium') return;
+  const words = await words_seen(page);
+  if (process.env.TEMPERATURE_PICTURE === 'write') fs.writeFileSync(picture_file, with_text(screenshot, words));
+  assert.equal(text_of(fs.readFileSync(picture_file)), words,
+    'docs/web-page.png shows other words than the page: make it again as tests/web/page.test.js says');
+}
+
 describe('the page', { concurrency: true }, () => {
   for (const name of browser_names) {
     describe(name, { concurrency: 1 }, () => {
@@ -101,13 +167,11 @@ describe('the page', { concurrency: true }, () => {
         await page.close();
       });
 
-      test('opened from disk, it runs the example session', async () => {
+      test('opened from disk, it runs the example session, as the README\'s picture shows it', async () => {
         const page = await open_tab({ width: 520, height: 860 }, page_url_on_disk);
         await type_keys(page, example_keys);
         assert.equal(await shown(page), at_terminal(example_keys));
-        // The README's picture of the page.
-        fs.mkdirSync(screenshots, { recursive: true });
-        await page.screenshot({ path: path.join(screenshots, `${name}-example-session.png`) });
+        await check_picture(page, name);
         await page.close();
       });
 
