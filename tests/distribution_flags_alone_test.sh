@@ -42,7 +42,9 @@ own='-std=c++20 -Wall -Wextra -Wpedantic -fno-rtti -fno-exceptions'
 passed="distribution-flags-alone: build: no compiler command has a -Werror or a hardening flag besides the distribution's flags"
 refused="distribution-flags-alone: build builds with"
 
-check "Debian's flags" "$debian" "$debian_ld" 0 "$passed" <<EOF
+check "Debian's flags, among the build's other lines" "$debian" "$debian_ld" 0 "$passed" <<EOF
+-- Check for working CXX compiler: /usr/bin/c++ - skipped
+	cd obj-x86_64-linux-gnu && LC_ALL=C.UTF-8 ninja -j4 -v
 [1/3] /usr/bin/c++ -D_FILE_OFFSET_BITS=64 -Isrc $debian $own -o dialogue.o -c src/dialogue.cpp
 [2/3] /usr/bin/c++ -D_FILE_OFFSET_BITS=64 -Isrc $debian $own -o main.o -c src/main.cpp
 [3/3] : && /usr/bin/c++ $debian $debian_ld main.o -o temperature-calculator -Wl,--as-needed dialogue.a && :
