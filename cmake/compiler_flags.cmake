@@ -7,7 +7,8 @@
 #   GNU, Clang   -Wall -Wextra -Wpedantic, and -Werror with TEMPERATURE_WERROR;
 #                the program without exceptions and RTTI
 #   ELF (Linux)  optimised builds hardened as Debian hardens its packages,
-#                with TEMPERATURE_HARDENING; linked --as-needed
+#                with TEMPERATURE_HARDENING, and tested to be so; linked
+#                --as-needed
 #   Windows      the C++ runtime linked in
 include(CheckPIESupported)
 
@@ -71,4 +72,31 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(WIN32)
     target_link_options(temperature_runtime INTERFACE -static-libstdc++ -static-libgcc)
   endif()
+endif()
+
+# The project's own optimised, hardened builds (the test preset and those
+# built on it) check what they were built to be: hardened, as hardening-check
+# sees it (from Debian's devscripts; without control-flow protection, which
+# Debian 12 does not build with either), and needing libc alone
+# (.ci/needs-libc-alone). A distribution's build, hardened in its own way
+# and perhaps with libstdc++'s assertions, is checked by .ci/package.
+if(TEMPERATURE_TESTS AND TEMPERATURE_HARDENING
+   AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF"
+   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
+   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  find_program(TEMPERATURE_HARDENING_CHECK hardening-check)
+  if(TEMPERATURE_HARDENING_CHECK)
+    add_test(NAME hardening COMMAND ${TEMPERATURE_HARDENING_CHECK}
+      --nocfprotection $<TARGET_FILE:temperature-calculator>)
+  else()
+    # Where it is missing the test says so and counts as skipped, as the
+    # README's install line leaves devscripts out.
+    add_test(NAME hardening COMMAND ${CMAKE_COMMAND} -E echo
+      "hardening-check (Debian's devscripts) is not installed: the program's hardening is not checked")
+    set_tests_properties(hardening PROPERTIES
+      SKIP_REGULAR_EXPRESSION "is not installed")
+  endif()
+  add_test(NAME needs_libc_alone
+    COMMAND ${PROJECT_SOURCE_DIR}/.ci/needs-libc-alone
+            $<TARGET_FILE:temperature-calculator>)
 endif()

@@ -1,4 +1,4 @@
-# Install rules, and the test of them.
+# Install rules, the test of them, and the test that the manual page renders.
 #
 #   cmake --install <build> [--prefix <dir>]   bin/ and share/man/man1/
 #
@@ -14,10 +14,16 @@ install(TARGETS temperature-calculator
 install(FILES ${PROJECT_SOURCE_DIR}/docs/temperature-calculator.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The test runs the installed program, so not on Windows.
+# The install test runs the installed program, and both run in a POSIX
+# shell: not on Windows.
 if(TEMPERATURE_TESTS AND NOT WIN32)
   add_test(NAME install
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install_test.sh
             ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
   set_tests_properties(install PROPERTIES ENVIRONMENT "CMAKE=${CMAKE_COMMAND}")
+  # Skipped, saying so, where man is not installed.
+  add_test(NAME man_page
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man_page_test.sh
+            ${PROJECT_SOURCE_DIR}/docs/temperature-calculator.1)
+  set_tests_properties(man_page PROPERTIES SKIP_RETURN_CODE 77)
 endif()

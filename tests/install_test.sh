@@ -1,13 +1,13 @@
 #!/bin/sh
 # Installs the program and its manual page from a build folder into a
-# temporary prefix, checks what it installed, runs the installed program on
-# the example session and renders the page; checks too that the page in the
-# source names this version and shows what the program prints.
+# temporary prefix, checks what it installed and runs the installed program
+# on the example session; checks too that the page in the source names this
+# version and shows what the program prints. The page's rendering is a test
+# of its own (man_page_test.sh), as it needs man.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR VERSION
 #
-# CMAKE names the cmake to use (default: cmake on PATH). Renders the manual
-# page through man only where man is installed.
+# CMAKE names the cmake to use (default: cmake on PATH).
 set -eu
 
 if [ $# -ne 3 ]; then
@@ -63,21 +63,6 @@ list_files() {
   (cd "$1" && find . ! -type d | sort)
 }
 
-# Renders a manual page with man, which must not warn.
-check_page_renders() {
-  if ! command -v man >/dev/null 2>&1; then
-    echo "install_test: man is not installed; $1 not rendered"
-    return
-  fi
-  LC_ALL=C MANWIDTH=80 man --warnings -l "$1" >"$tmp/man.out" 2>"$tmp/man.err" ||
-    fail_with_log "$tmp/man.err" "man -l $1 failed"
-  [ ! -s "$tmp/man.err" ] || fail_with_log "$tmp/man.err" "man warns about $1"
-  for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES; do
-    grep -q "^$section\$" "$tmp/man.out" ||
-      fail "$1 renders without a $section section"
-  done
-}
-
 # --- The manual page in the source tree ---------------------------------
 
 grep -q "^\\.TH .* \"$program $version\"" "$page_source" ||
@@ -127,6 +112,5 @@ DESTDIR=$tmp/stage "$cmake" --install "$build" --prefix /usr >"$tmp/install.log"
 check_installed "$tmp/stage/usr"
 
 run_example "installed program" "$prefix/bin/$program"
-check_page_renders "$page_source"
 
 echo "install_test: installed under a prefix and under DESTDIR; the program runs the example"

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,27 +45,50 @@ std::vector<shared_case> shared_cases() {
       {"input_just_ends",
        std::string(example_input.substr(0, example_input.rfind("-1"))), 1,
        ended_output, ""},
-      // Beyond what a 32-bit offset holds.
-      {"past_3_gib", std::string(example_input) + "REST\n", 1,
-       std::string(example_output), "\nREST\n", off_t{3} << 30},
   };
 }
 
-TEST(shared_input, a_file_is_left_just_after_the_last_character_used) {
-  for (const shared_case& c : shared_cases()) {
-    input_file file(c.input, c.at);
-    ASSERT_GE(file.fd(), 0);
-    std::string output;
-    for (int i = 0; i < c.sessions; ++i) {
-      finished r =
-          run(spawn({.in = input_from::given_fd, .in_fd = file.fd()}), "");
-      output += r.out;
-      EXPECT_EQ(r.err, "") << c.name;
-      EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << c.name;
-    }
-    EXPECT_TRUE(output == c.output) << c.name << ": the output differs";
-    EXPECT_EQ(file.rest(), c.rest) << c.name;
+// Runs the case's sessions one after another on its file.
+void expect_left_just_after_the_last_character_used(const shared_case& c) {
+  input_file file(c.input, c.at);
+  ASSERT_GE(file.fd(), 0);
+  std::string output;
+  for (int i = 0; i < c.sessions; ++i) {
+    finished r =
+        run(spawn({.in = input_from::given_fd, .in_fd = file.fd()}), "");
+    output += r.out;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << c.name;
   }
+  EXPECT_TRUE(output == c.output) << c.name << ": the output differs";
+  EXPECT_EQ(file.rest(), c.rest) << c.name;
+}
+
+TEST(shared_input, a_file_is_left_just_after_the_last_character_used) {
+  for (const shared_case& c : shared_cases())
+    expect_left_just_after_the_last_character_used(c);
+}
+
+// The session 3 GiB into a sparse file, beyond what a 32-bit offset holds.
+// Writing it there needs a file size limit (ulimit -f) above 3 GiB: under a
+// lower one the write would end this test by SIGXFSZ, without a word.
+TEST(shared_input,
+     a_file_past_3_gib_is_left_just_after_the_last_character_used) {
+  const shared_case c = {"past_3_gib",
+                         std::string(example_input) + "REST\n",
+                         1,
+                         std::string(example_output),
+                         "\nREST\n",
+                         off_t{3} << 30};
+  const auto needed = static_cast<rlim_t>(c.at) + c.input.size();
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed)
+    GTEST_SKIP() << "the file size limit (ulimit -f) is " << limit.rlim_cur
+                 << " bytes, and this test writes a file of " << needed
+                 << " bytes: run it with no limit or one of at least "
+                 << (needed + 1023) / 1024 << " KiB";
+  expect_left_just_after_the_last_character_used(c);
 }
 
 // Standard output the very file that standard input reads, opened as a
