@@ -175,7 +175,9 @@ std::string_view help_text() {
          "or output\n"
          "failed, or if standard output is the very file standard input "
          "reads (\"input\n"
-         "file is output file\"); 2 for an unknown option or an argument.\n"
+         "file is output file\"); 2 for an unknown option, an option given a "
+         "value, or\n"
+         "an argument.\n"
          "\n"
 #ifdef _WIN32
          "Full documentation: README.txt, beside the program.\n";

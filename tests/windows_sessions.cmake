@@ -164,7 +164,8 @@ is written to standard output.
 
 Exit status is 0 when the dialogue has ended; 1 if standard input or output
 failed, or if standard output is the very file standard input reads ("input
-file is output file"); 2 for an unknown option or an argument.
+file is output file"); 2 for an unknown option, an option given a value, or
+an argument.
 
 Full documentation: README.txt, beside the program.
 ]=])
