@@ -83,6 +83,8 @@ std::vector<argument_case> argument_cases() {
        2},
       {{"-h"}, "", misuse("invalid option -- 'h'"), 2},
       {{"-xyz"}, "", misuse("invalid option -- 'x'"), 2},
+      {{"-é"}, "", misuse("invalid option -- 'é'"), 2},
+      {{"-\xff"}, "", misuse("invalid option -- ''$'\\377'"), 2},
       {{"readings.txt"}, "", misuse("extra operand 'readings.txt'"), 2},
       {{"a", "b"}, "", misuse("extra operand 'a'"), 2},
       {{"/?"}, "", misuse("extra operand '/?'"), 2},

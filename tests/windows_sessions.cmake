@@ -251,3 +251,10 @@ if(run_with)
     message(SEND_ERROR "input_file_is_output_file_from_a_shell: not refused")
   endif()
 endif()
+
+# A short option is named by its first character whole, as typed, not by the
+# first byte of its UTF-8.
+check_session(a_short_option_is_named_by_its_whole_character "" ""
+  STATUS 2
+  ERRORS "temperature-calculator: invalid option -- 'é'\n${try_help}"
+  COMMAND ${program} -é)
