@@ -258,3 +258,22 @@ check_session(a_short_option_is_named_by_its_whole_character "" ""
   STATUS 2
   ERRORS "temperature-calculator: invalid option -- 'é'\n${try_help}"
   COMMAND ${program} -é)
+
+# A readings file as Windows PowerShell 5.1's > and Notepad's "UTF-16 LE"
+# write it: UTF-16 with a byte-order mark. It holds the example's readings
+# twice, for two runs in turn, which cmd gives the same handle: the second
+# reads on just after the first run's last character, without the mark. As
+# CMake writes no zero byte, the file is kept in tests/, and checked here to
+# be just that.
+set(utf_16_file ${CMAKE_CURRENT_LIST_DIR}/example_session_twice_utf_16.in)
+file(READ ${utf_16_file} utf_16_hex HEX)
+string(HEX "${example_input_crlf}${example_input_crlf}" ascii_hex)
+string(REGEX REPLACE "(..)" "\\100" expected_utf_16_hex "${ascii_hex}")
+if(NOT utf_16_hex STREQUAL "fffe${expected_utf_16_hex}")
+  message(SEND_ERROR "${utf_16_file}: not the example's readings twice in UTF-16")
+endif()
+file(COPY_FILE ${utf_16_file} ${program_dir}/readings-utf-16.txt)
+check_session(a_file_in_utf_16_read_by_two_runs "" "${example_output}${example_output}"
+  WORKING_DIRECTORY ${program_dir}
+  COMMAND cmd /c "cmd /c ${program_name} ^& ${program_name} < readings-utf-16.txt")
+file(REMOVE ${program_dir}/readings-utf-16.txt)
