@@ -109,9 +109,12 @@ command parse_command_line(int argc, const char* const* argv,
     }
     if (argument.starts_with("--"))
       return read_long_option(rest(argument, 2), options);
-    // Short options are letters after one dash; the program has none, and
-    // the first letter is the one at fault.
-    return misuse(misuse_kind::short_option, piece(argument, 1, 1));
+    // Short options are characters after one dash; the program has none,
+    // and the first character is the one at fault. A byte that begins no
+    // UTF-8 character is named alone.
+    std::size_t length = utf8_character_length(rest(argument, 1));
+    return misuse(misuse_kind::short_option,
+                  piece(argument, 1, length == 0 ? 1 : length));
   }
   if (operand) return misuse(misuse_kind::extra_operand, *operand);
   return {};
@@ -175,7 +178,9 @@ std::string_view help_text() {
          "or output\n"
          "failed, or if standard output is the very file standard input "
          "reads (\"input\n"
-         "file is output file\"); 2 for an unknown option or an argument.\n"
+         "file is output file\"); 2 for an unknown option, an option given a "
+         "value, or\n"
+         "an argument.\n"
          "\n"
 #ifdef _WIN32
          "Full documentation: README.txt, beside the program.\n";

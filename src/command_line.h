@@ -32,7 +32,7 @@ enum class misuse_kind {
   unrecognized_option,  // named: the option after its dashes, as given
   ambiguous_option,     // named: the option after its dashes, as given
   needless_value,       // named: the whole name of the option given a value
-  short_option,         // named: its first letter
+  short_option,         // named: its first character (see parse_command_line)
   extra_operand,        // named: the first operand
 };
 
@@ -48,7 +48,8 @@ struct command {
 // every option before "--" counts, wherever it stands among the operands,
 // and the first one decides. A long option may be shortened to any prefix
 // that only one of options begins with, and takes no "=value". A short
-// option, as the program has none, is refused by its first letter. Then any
+// option, as the program has none, is refused by its first character: its
+// first UTF-8 character, or its first byte where that begins none. Then any
 // operand is refused, the first one named, as the program takes none. An
 // option's alias before "--" asks for what the option does, wherever it
 // stands, and the first one decides as an option does.

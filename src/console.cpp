@@ -16,13 +16,54 @@ bool is_blank(int c) {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+bool is_ascii_text(int c) { return is_blank(c) || (c >= 0x20 && c < 0x7F); }
+
+// What the first bytes of input tell of its encoding: known is false while
+// more bytes could change it. mark_size is the byte-order mark's, if any.
+struct input_start {
+  bool known;
+  text_encoding encoding;
+  std::size_t mark_size;
+};
+
+// Editors on Windows begin a UTF-8 text file with a byte-order mark, which
+// would otherwise glue onto the first number and make it text. Windows
+// PowerShell 5.1 and Notepad write UTF-16 with one; a second program that
+// reads on in such a file, after the first, meets UTF-16 without it.
+input_start tell_encoding(std::string_view held) {
+  struct mark {
+    std::string_view bytes;
+    text_encoding encoding;
+  };
+  constexpr mark marks[] = {
+      {"\xEF\xBB\xBF", text_encoding::bytes},
+      {"\xFF\xFE", text_encoding::utf16_le},
+      {"\xFE\xFF", text_encoding::utf16_be},
+  };
+  bool may_be_mark = false;
+  for (const mark& m : marks) {
+    if (held.starts_with(m.bytes)) return {true, m.encoding, m.bytes.size()};
+    may_be_mark = may_be_mark || m.bytes.starts_with(held);
+  }
+  auto byte = [&](std::size_t i) {
+    return static_cast<unsigned char>(held[i]);
+  };
+  if (held.size() >= 2 && is_ascii_text(byte(0)) && byte(1) == 0)
+    return {true, text_encoding::utf16_le, 0};
+  if (held.size() >= 2 && byte(0) == 0 && is_ascii_text(byte(1)))
+    return {true, text_encoding::utf16_be, 0};
+  bool may_be_unmarked =
+      held.size() == 1 && (byte(0) == 0 || is_ascii_text(byte(0)));
+  return {!may_be_mark && !may_be_unmarked, text_encoding::bytes, 0};
+}
+
 }  // namespace
 
 item console::read_item() {
   if (write_error_ != 0) return {item_kind::end, 0};
   if (!in_started_) {
     in_started_ = true;
-    skip_byte_order_mark();
+    settle_encoding();
   }
   int c = peek();
   while (is_blank(c)) {
@@ -68,19 +109,42 @@ void console::skip_word() {
   }
 }
 
-// Editors on Windows begin a UTF-8 text file with these bytes, which would
-// otherwise glue onto the first number and make it text.
-void console::skip_byte_order_mark() {
-  constexpr std::string_view mark = "\xEF\xBB\xBF";
-  // The mark may come a byte per read: read on while it may still be one.
+// Reads on while the bytes held may still begin otherwise; at the end of
+// the input, they are bytes.
+void console::settle_encoding() {
   for (;;) {
-    std::string_view held(in_buf_, in_size_);
-    if (held.starts_with(mark)) {
-      in_pos_ = mark.size();
-      return;
+    input_start start = tell_encoding(std::string_view(in_buf_, in_size_));
+    if (start.known) {
+      encoding_ = start.encoding;
+      in_pos_ = start.mark_size;
+      break;
     }
-    if (!mark.starts_with(held) || !read_more()) return;
+    if (!read_more()) return;
   }
+  if (encoding_ == text_encoding::bytes) return;
+  in_size_ = narrow_utf16(in_buf_ + in_pos_, in_size_ - in_pos_, in_buf_);
+  in_pos_ = 0;
+}
+
+// Narrows the size bytes of UTF-16 at raw, after the byte carried over, to
+// a byte for each code unit at text, which may be raw itself: ASCII as it
+// is, any other unit as 0x80, which the reader, as any byte beyond ASCII,
+// takes for part of a word. Returns how many bytes it wrote.
+std::size_t console::narrow_utf16(const char* raw, std::size_t size,
+                                  char* text) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    int byte = static_cast<unsigned char>(raw[i]);
+    if (carried_ < 0) {
+      carried_ = byte;
+      continue;
+    }
+    int unit = encoding_ == text_encoding::utf16_le ? carried_ | byte << 8
+                                                    : carried_ << 8 | byte;
+    carried_ = -1;
+    text[written++] = unit < 0x80 ? static_cast<char>(unit) : '\x80';
+  }
+  return written;
 }
 
 bool console::fill() {
@@ -89,33 +153,44 @@ bool console::fill() {
   return read_more();
 }
 
-// Appends what one read gives to the input buffer.
+// Appends what the source gives to the input buffer: at least one
+// character, unless the input has ended.
 bool console::read_more() {
   // A read that may wait for a person must come after the prompt is shown.
   // A file is read without writing first: when it is also where the output
   // goes, the prompts must not land ahead of what is still to be read.
   if (in_.may_wait() && !flush()) return false;
-  if (in_ended_) return false;
-  char* free_space = in_buf_ + in_size_;
-  std::size_t free_size = in_capacity - in_size_;
-  long n = in_.read(free_space, free_size);
+  while (!in_ended_) {
+    char* free_space = in_buf_ + in_size_;
+    long n = read_source(free_space, in_capacity - in_size_);
+    if (n <= 0) {
+      in_ended_ = true;
+      read_error_ = static_cast<int>(-n);
+      // Half a code unit is no character.
+      carried_ = -1;
+      return false;
+    }
+    std::size_t added = static_cast<std::size_t>(n);
+    if (encoding_ != text_encoding::bytes)
+      added = narrow_utf16(free_space, added, free_space);
+    in_size_ += added;
+    if (added > 0) return true;
+  }
+  return false;
+}
+
+// One read of the source, which says how many bytes it gave, 0 at the end,
+// or a negative errno value.
+long console::read_source(char* data, std::size_t size) {
+  long n = in_.read(data, size);
   // A descriptor left non-blocking has simply nothing yet: that is not the
   // end, and waiting for it keeps the process from spinning.
   while (n == -EAGAIN) {
     int error = in_.wait();
-    if (error != 0) {
-      n = -error;
-      break;
-    }
-    n = in_.read(free_space, free_size);
+    if (error != 0) return -error;
+    n = in_.read(data, size);
   }
-  if (n <= 0) {
-    in_ended_ = true;
-    read_error_ = static_cast<int>(-n);
-    return false;
-  }
-  in_size_ += static_cast<std::size_t>(n);
-  return true;
+  return n;
 }
 
 void console::write_through(std::string_view text) {
@@ -169,7 +244,10 @@ io_status console::finish() {
   flush();
   // A script may run another command on the same input after this one, and
   // it must start just after the last character the dialogue used.
-  if (in_pos_ < in_size_) in_.give_back(in_size_ - in_pos_);
+  std::size_t unused = in_size_ - in_pos_;
+  if (encoding_ != text_encoding::bytes)
+    unused = 2 * unused + (carried_ < 0 ? 0 : 1);
+  if (unused > 0) in_.give_back(unused);
   if (write_error_ != 0) return {io_stream::output, write_error_};
   if (read_error_ != 0) return {io_stream::input, read_error_};
   return {};

@@ -77,6 +77,9 @@ struct io_status {
   friend bool operator==(const io_status&, const io_status&) = default;
 };
 
+// How the input's characters are spelt in its bytes.
+enum class text_encoding { bytes, utf16_le, utf16_be };
+
 // The console owns both buffers because they are coupled: pending output is
 // flushed just before a read that may wait, so every prompt is visible then.
 // Before a read that cannot wait it stays buffered, to be written when the
@@ -87,12 +90,18 @@ class console {
   console(const console&) = delete;
   console& operator=(const console&) = delete;
 
-  // Reads the next item, skipping blanks, and a UTF-8 byte-order mark at the
-  // very start of input. A number is an optional sign and digits, read up to
-  // the first non-digit, which stays unread; any other run of non-blank
-  // characters is consumed whole and reported as not_number. End of input, a
-  // read error and an earlier write error all give end, and after that
-  // nothing is read again.
+  // Reads the next item, skipping blanks. A number is an optional sign and
+  // digits, read up to the first non-digit, which stays unread; any other
+  // run of non-blank characters is consumed whole and reported as
+  // not_number. End of input, a read error and an earlier write error all
+  // give end, and after that nothing is read again.
+  //
+  // The input is read as bytes (UTF-8, or any encoding of which ASCII is a
+  // part), or as UTF-16 in either byte order. Its very start tells which: a
+  // byte-order mark, UTF-8's or UTF-16's, which is skipped; or else, for
+  // UTF-16, a first character in ASCII beside a zero byte, as no text of
+  // bytes has a zero byte there. In UTF-16, an odd byte at the end of the
+  // input is no character and is dropped.
   item read_item();
 
   // Buffers text for output. After a write error, output is dropped.
@@ -109,7 +118,8 @@ class console {
   void write_number(std::int64_t value);
 
   // Writes out whatever is buffered, gives the input read but not used back
-  // to the source, and tells how input and output fared.
+  // to the source, in the source's bytes, and tells how input and output
+  // fared.
   io_status finish();
 
  private:
@@ -123,7 +133,9 @@ class console {
   }
   bool fill();
   bool read_more();
-  void skip_byte_order_mark();
+  long read_source(char* data, std::size_t size);
+  void settle_encoding();
+  std::size_t narrow_utf16(const char* raw, std::size_t size, char* text);
   bool flush();
   void write_through(std::string_view text);
   item read_number();
@@ -135,6 +147,10 @@ class console {
   std::size_t in_size_ = 0;
   bool in_ended_ = false;
   bool in_started_ = false;
+  text_encoding encoding_ = text_encoding::bytes;
+  // In UTF-16, the first byte of a code unit whose second is still to come,
+  // or -1.
+  int carried_ = -1;
   int read_error_ = 0;
   std::size_t out_size_ = 0;
   int write_error_ = 0;

@@ -1,6 +1,6 @@
 #include "dialogue.h"
 
-#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -19,44 +19,74 @@ struct daily_readings {
   std::int32_t low[max_days];
 };
 
-// A text formatted once and written many times.
+constexpr std::size_t no_bound = std::numeric_limits<std::size_t>::max();
+
+// The longest text printf writes for format, each %d given an int and each
+// %.2lf a double, whatever their values; no_bound for a format with any
+// other conversion.
+consteval std::size_t longest_output(std::string_view format) {
+  constexpr std::string_view int_conversion = "%d";
+  constexpr std::string_view double_conversion = "%.2lf";
+  // A sign and the digits of the widest int; a sign, the integer digits of
+  // the largest double, the point and two decimals.
+  constexpr std::size_t longest_int =
+      1 + (std::numeric_limits<int>::digits10 + 1);
+  constexpr std::size_t longest_double =
+      1 + (std::numeric_limits<double>::max_exponent10 + 1) + 1 + 2;
+  std::size_t size = 0;
+  while (!format.empty()) {
+    if (format.starts_with(int_conversion)) {
+      size += longest_int;
+      format.remove_prefix(int_conversion.size());
+    } else if (format.starts_with(double_conversion)) {
+      size += longest_double;
+      format.remove_prefix(double_conversion.size());
+    } else {
+      if (format.front() == '%') return no_bound;
+      ++size;
+      format.remove_prefix(1);
+    }
+  }
+  return size;
+}
+
+// A text formatted once, from format, and written many times. It has room
+// for the longest text the format can give, so it is never cut.
+template <const auto& format>
 struct formatted_text {
-  char text[160];
+  static_assert(longest_output(format) != no_bound,
+                "the format has a conversion whose longest output is unknown");
+  char text[longest_output(format) + 1];
   std::size_t size;
 
   std::string_view view() const { return {text, size}; }
 };
 
+// Formats values into out as printf does. The compiler checks the values
+// against the format, which is known when the program is built. Should the
+// C library fail to format them, the text is empty.
+template <const auto& format, typename... value_type>
+void format_text(formatted_text<format>& out, value_type... values) {
+  int n = std::snprintf(out.text, sizeof out.text, format, values...);
+  out.size = n < 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+constexpr char full_prompt_format[] =
+    "\nEnter a number between 1 and %d to see the average temperature for "
+    "the entered number of days, enter a negative number to exit: ";
+constexpr char short_prompt_format[] =
+    "Invalid entry, please enter a number between 1 and %d, inclusive: ";
+constexpr char answer_format[] =
+    "The average temperature up to day %d is: %.2lf\n";
+
 // The query prompts depend only on the day count, and the answer for each k
 // only on readings fixed before the first query, so all of them are
 // formatted once, up front.
 struct query_texts {
-  formatted_text full_prompt;
-  formatted_text short_prompt;
-  formatted_text answers[max_days];
+  formatted_text<full_prompt_format> full_prompt;
+  formatted_text<short_prompt_format> short_prompt;
+  formatted_text<answer_format> answers[max_days];
 };
-
-// GCC and Clang check every call's arguments against its format; other
-// compilers would warn about an attribute they do not know.
-#if __has_cpp_attribute(gnu::format)
-#define PRINTF_FORMAT(format_index, first_argument) \
-  [[gnu::format(printf, format_index, first_argument)]]
-#else
-#define PRINTF_FORMAT(format_index, first_argument)
-#endif
-
-// Every format used here fits the text, however large its numbers. Only a C
-// variadic function has each call checked against its format, and g++ 12 has
-// no <format>.
-PRINTF_FORMAT(2, 3)
-// NOLINTNEXTLINE(cert-dcl50-cpp)
-void format_text(formatted_text& out, const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(out.text, sizeof out.text, format, args);
-  va_end(args);
-  out.size = static_cast<std::size_t>(n);
-}
 
 bool fits_int32(std::int64_t value) {
   return value >= std::numeric_limits<std::int32_t>::min() &&
@@ -128,15 +158,8 @@ void write_table(console& con, const daily_readings& readings) {
 }
 
 void format_query_texts(const daily_readings& readings, query_texts& texts) {
-  format_text(texts.full_prompt,
-              "\nEnter a number between 1 and %d to see the average "
-              "temperature for the entered number of days, enter a negative "
-              "number to exit: ",
-              readings.day_count);
-  format_text(texts.short_prompt,
-              "Invalid entry, please enter a number between 1 and %d, "
-              "inclusive: ",
-              readings.day_count);
+  format_text(texts.full_prompt, readings.day_count);
+  format_text(texts.short_prompt, readings.day_count);
   // Sixty-four bits hold the sum of twenty 32-bit readings exactly, and so
   // does a double, so the average is the true mean of the readings.
   std::int64_t sum_high = 0;
@@ -146,9 +169,7 @@ void format_query_texts(const daily_readings& readings, query_texts& texts) {
     sum_low += readings.low[query_day - 1];
     double average = static_cast<double>(sum_high + sum_low) /
                      static_cast<double>(2 * query_day);
-    format_text(texts.answers[query_day - 1],
-                "The average temperature up to day %d is: %.2lf\n", query_day,
-                average);
+    format_text(texts.answers[query_day - 1], query_day, average);
   }
 }
 

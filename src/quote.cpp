@@ -16,11 +16,10 @@ struct utf8_sequence {
 };
 
 // The sequence that a byte begins, with length 0 if it begins none. The
-// second byte's range leaves out overlong forms, UTF-16 surrogates, code
-// points beyond U+10FFFF, and the C1 controls (U+0080 to U+009F).
+// second byte's range leaves out overlong forms, UTF-16 surrogates and code
+// points beyond U+10FFFF.
 utf8_sequence sequence_begun_by(unsigned lead) {
-  if (lead == 0xC2) return {2, 0xA0, 0xBF};
-  if (lead > 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
   if (lead == 0xE0) return {3, 0xA0, 0xBF};
   if (lead == 0xED) return {3, 0x80, 0x9F};
   if (lead > 0xE0 && lead <= 0xEF) return {3, 0x80, 0xBF};
@@ -30,22 +29,21 @@ utf8_sequence sequence_begun_by(unsigned lead) {
   return {0, 0, 0};
 }
 
+unsigned byte_at(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]);
+}
+
 // How many bytes of text from at, which is within it, make one printable
 // character: 1 for printable ASCII, 2 to 4 for a valid UTF-8 sequence; 0 for
-// a control character or a byte that begins no valid sequence.
+// a control character, C1 ones (U+0080 to U+009F) included, or a byte that
+// begins no valid sequence.
 std::size_t printable_length(std::string_view text, std::size_t at) {
-  auto byte = [&](std::size_t i) {
-    return static_cast<unsigned>(static_cast<unsigned char>(text[at + i]));
-  };
-  unsigned lead = byte(0);
-  if (lead >= 0x20 && lead < 0x7F) return 1;
-  utf8_sequence sequence = sequence_begun_by(lead);
-  if (sequence.length == 0 || text.size() - at < sequence.length) return 0;
-  if (byte(1) < sequence.low || byte(1) > sequence.high) return 0;
-  for (std::size_t i = 2; i < sequence.length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return sequence.length;
+  unsigned lead = byte_at(text, at);
+  if (lead < 0x20 || lead == 0x7F) return 0;
+  std::size_t length =
+      utf8_character_length({text.data() + at, text.size() - at});
+  if (lead == 0xC2 && length == 2 && byte_at(text, at + 1) < 0xA0) return 0;
+  return length;
 }
 
 // Whether c means the same inside double quotes to a shell as it does to C.
@@ -126,6 +124,20 @@ void quote_after(std::string_view prefix, std::string_view text,
 }
 
 }  // namespace
+
+std::size_t utf8_character_length(std::string_view text) {
+  if (text.empty()) return 0;
+  unsigned lead = byte_at(text, 0);
+  if (lead < 0x80) return 1;
+  utf8_sequence sequence = sequence_begun_by(lead);
+  if (sequence.length == 0 || text.size() < sequence.length) return 0;
+  unsigned second = byte_at(text, 1);
+  if (second < sequence.low || second > sequence.high) return 0;
+  for (std::size_t i = 2; i < sequence.length; ++i) {
+    if (byte_at(text, i) < 0x80 || byte_at(text, i) > 0xBF) return 0;
+  }
+  return sequence.length;
+}
 
 void quote(std::string_view text, text_out& out) { quote_after({}, text, out); }
 

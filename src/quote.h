@@ -1,11 +1,18 @@
 // The quoting of a text that a message names, such as an argument.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "text_out.h"
 
 namespace temperature {
+
+// The length of the UTF-8 character that text begins with: 1 for ASCII, 2 to
+// 4 for a valid sequence; 0 for an empty text, or one that begins with a
+// byte of no valid sequence (an overlong form, a UTF-16 surrogate, a code
+// point beyond U+10FFFF, or a sequence cut short).
+std::size_t utf8_character_length(std::string_view text);
 
 // Quotes text for a message on a terminal in the style GNU coreutils quote a
 // file name in: in single quotes, a single quote written '\'' (or the whole

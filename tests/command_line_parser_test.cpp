@@ -100,7 +100,6 @@ TEST(command_line_parser, reads_options_and_operands_as_getopt_long_does) {
        "unrecognized option '--x'$'\\033'']0;owned'$'\\a'"},
       {{"--help=\x1b[2J"}, action::misuse, "option '--help' doesn't allow an argument"},
       {{"-\x1b"}, action::misuse, "invalid option -- ''$'\\033'"},
-      {{"-\xc3\xa9"}, action::misuse, "invalid option -- ''$'\\303'"},
       {{"--", "/?"}, action::misuse, "extra operand '/?'"},
       {{"/x"}, action::misuse, "extra operand '/x'"},
       {{"/?x"}, action::misuse, "extra operand '/?x'"},
@@ -115,6 +114,30 @@ TEST(command_line_parser, reads_options_and_operands_as_getopt_long_does) {
     SCOPED_TRACE("Windows' options");
     expect_parsed(cases, windows_options());
   }
+}
+
+// A short option is named by its first character as typed; a byte that
+// begins no UTF-8 character is named alone, escaped.
+TEST(command_line_parser, names_a_short_option_by_its_first_character) {
+  // clang-format off
+  expect_parsed({
+      {{"-é"}, action::misuse, "invalid option -- 'é'"},
+      {{"-éa"}, action::misuse, "invalid option -- 'é'"},
+      {{"-日本"}, action::misuse, "invalid option -- '日'"},
+      {{"-😀x"}, action::misuse, "invalid option -- '😀'"},
+      // A C1 control is a character too, and quoted as one.
+      {{"-\xc2\x85x"}, action::misuse, "invalid option -- ''$'\\302\\205'"},
+      // Cut short, an overlong form, a UTF-16 surrogate, past U+10FFFF, a
+      // byte that only continues one, a byte of none.
+      {{"-\xc3"}, action::misuse, "invalid option -- ''$'\\303'"},
+      {{"-\xe6\x97x"}, action::misuse, "invalid option -- ''$'\\346'"},
+      {{"-\xc0\xa9"}, action::misuse, "invalid option -- ''$'\\300'"},
+      {{"-\xed\xa0\x80"}, action::misuse, "invalid option -- ''$'\\355'"},
+      {{"-\xf4\x90\x80\x80"}, action::misuse, "invalid option -- ''$'\\364'"},
+      {{"-\xa9"}, action::misuse, "invalid option -- ''$'\\251'"},
+      {{"-\xff"}, action::misuse, "invalid option -- ''$'\\377'"},
+  });
+  // clang-format on
 }
 
 // "/?" asks for help as Windows' own commands take it, wherever it stands

@@ -30,7 +30,8 @@ is written to standard output.
 
 Exit status is 0 when the dialogue has ended; 1 if standard input or output
 failed, or if standard output is the very file standard input reads ("input
-file is output file"); 2 for an unknown option or an argument.
+file is output file"); 2 for an unknown option, an option given a value, or
+an argument.
 
 Full documentation: man temperature-calculator
 )";
@@ -82,6 +83,8 @@ std::vector<argument_case> argument_cases() {
        2},
       {{"-h"}, "", misuse("invalid option -- 'h'"), 2},
       {{"-xyz"}, "", misuse("invalid option -- 'x'"), 2},
+      {{"-é"}, "", misuse("invalid option -- 'é'"), 2},
+      {{"-\xff"}, "", misuse("invalid option -- ''$'\\377'"), 2},
       {{"readings.txt"}, "", misuse("extra operand 'readings.txt'"), 2},
       {{"a", "b"}, "", misuse("extra operand 'a'"), 2},
       {{"/?"}, "", misuse("extra operand '/?'"), 2},
@@ -125,6 +128,34 @@ TEST(command_line, answers_options_and_refuses_what_it_does_not_take) {
     bool dialogue_ran = c.out == example_output;
     EXPECT_EQ(left_at == 0, !dialogue_ran)
         << name << ": the input was left at " << left_at;
+  }
+}
+
+// Where two texts first differ, or their common length if one is the
+// other's start.
+std::size_t first_difference(std::string_view a, std::string_view b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  return at;
+}
+
+// A message longer than the program writes to standard error at once comes
+// out whole, byte for byte, wherever a character of two, three or four bytes
+// falls across the end of a write: the operand begins it at every offset
+// from the start of the message.
+TEST(command_line, names_an_argument_longer_than_one_write_byte_for_byte) {
+  for (std::string_view character : {"é", "日", "😀"}) {
+    for (std::size_t shift = 0; shift < character.size(); ++shift) {
+      std::string operand(shift, 'a');
+      for (int i = 0; i < 3000; ++i) operand += character;
+      const std::string expected = misuse("extra operand '" + operand + "'");
+      finished r = run(spawn({.arguments = {operand}}), "");
+      EXPECT_TRUE(r.err == expected)
+          << "3000 x " << character << " after " << shift
+          << " bytes: standard error differs from byte "
+          << first_difference(r.err, expected) << " of " << expected.size();
+      EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 2);
+    }
   }
 }
 

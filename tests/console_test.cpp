@@ -14,6 +14,7 @@
 #include "example_session.h"
 #include "long_session.h"
 #include "memory_io.h"
+#include "utf_16.h"
 
 namespace temperature {
 namespace {
@@ -88,6 +89,54 @@ const reader_case reader_cases[] = {
 TEST(number_reader, reads_items_as_listed_whatever_the_read_sizes) {
   for (const reader_case& c : reader_cases) {
     for (std::size_t chunk : {0, 1, 2}) {
+      EXPECT_EQ(read_all(c.input, chunk), c.items)
+          << "input \"" << c.input << "\", chunk " << chunk;
+    }
+  }
+}
+
+// Input in UTF-16, whether a byte-order mark tells it or its first
+// character does, is read as the same text in UTF-8 would be; input that
+// only looks a little like it is read as bytes, as before.
+TEST(number_reader, reads_utf_16_as_its_text_whatever_the_read_sizes) {
+  constexpr byte_order big_endian = byte_order::big_endian;
+  struct utf_16_case {
+    std::string input;
+    std::string_view items;
+  };
+  const utf_16_case cases[] = {
+      {utf_16(u"\uFEFF42 7"), "42 7 end"},
+      {utf_16(u"\uFEFF42 7", big_endian), "42 7 end"},
+      {utf_16(u"\uFEFF\r\n-3\r\n+7\r\n"), "-3 7 end"},
+      {utf_16(u"\uFEFF\r\n-3\r\n+7\r\n", big_endian), "-3 7 end"},
+      {utf_16(u"\uFEFF"), "end"},
+      // Without a mark, as the rest of a file after the session before.
+      {utf_16(u"42 7"), "42 7 end"},
+      {utf_16(u"\r\n-3 x 5"), "-3 text 5 end"},
+      {utf_16(u" 5", big_endian), "5 end"},
+      // Every character beyond ASCII is part of a word, even one that has a
+      // digit's or a blank's byte in it.
+      {utf_16(u"\uFEFF5é 6"), "5 text 6 end"},
+      {utf_16(u"\uFEFF\u0635 \u0A20 7"), "text text 7 end"},
+      {utf_16(u"\uFEFF\u0635 \u0A20 7", big_endian), "text text 7 end"},
+      {utf_16(u"\uFEFF\U0001F600 8"), "text 8 end"},
+      {utf_16(u"\uFEFF\uFEFF5"), "text end"},
+      {utf_16(u"\uFEFF5 ") + "\xEF\xBB\xBF", "5 text end"},
+      // Marked in one byte order, written in the other.
+      {"\xFE\xFF" + utf_16(u"4 5"), "text end"},
+      // Half a code unit at the end is no character.
+      {utf_16(u"\uFEFF4 5") + "6", "4 5 end"},
+      {utf_16(u"\uFEFF4 5", big_endian) + std::string(1, '\0'), "4 5 end"},
+      // A zero byte beside a control character or a byte beyond ASCII, or
+      // anywhere but at the start, and a lone first byte of a mark.
+      {std::string("\x01\0 5", 4), "text 5 end"},
+      {std::string("\xE9\0 5", 4), "text 5 end"},
+      {"7 " + utf_16(u"5"), "7 5 text end"},
+      {"\xFF 5", "text 5 end"},
+      {"\xFE", "text end"},
+  };
+  for (const utf_16_case& c : cases) {
+    for (std::size_t chunk : {0, 1, 2, 3}) {
       EXPECT_EQ(read_all(c.input, chunk), c.items)
           << "input \"" << c.input << "\", chunk " << chunk;
     }

@@ -15,6 +15,7 @@
 #include "example_session.h"
 #include "long_session.h"
 #include "memory_io.h"
+#include "utf_16.h"
 
 namespace temperature {
 namespace {
@@ -27,6 +28,12 @@ struct transcript {
   std::string_view output;
 };
 
+// As Windows PowerShell 5.1's > writes the numbers, and Notepad's "UTF-16
+// LE".
+// NOLINTNEXTLINE(cert-err58-cpp): a test run that cannot allocate may end.
+const std::string file_saved_in_utf_16 =
+    utf_16(u"\uFEFF3\r\n6\r\n-3\r\n7\r\n-5\r\n9\r\n-4\r\n2\r\n-1\r\n");
+
 // clang-format off
 const transcript transcripts[] = {
     {"example_session", example_input, example_output},
@@ -34,6 +41,8 @@ const transcript transcripts[] = {
     {"file_saved_by_a_windows_editor",
      "\xEF\xBB\xBF" "3\r\n6\r\n-3\r\n7\r\n-5\r\n9\r\n-4\r\n2\r\n-1\r\n",
      example_output},
+
+    {"file_saved_in_utf_16", file_saved_in_utf_16, example_output},
 
     {"three_days_every_k", "3\n6\n-3\n7\n-5\n9\n-4\n1\n2\n3\n3\n-1\n",
      R"(---=== VOK Temperature Calculator V2.0 ===---
@@ -490,9 +499,10 @@ INSTANTIATE_TEST_SUITE_P(sessions, dialogue_transcript,
 // dialogue used, however the input was read.
 TEST(dialogue_input, is_given_back_after_the_last_character_used) {
   struct rest_case {
-    std::string_view input;
-    std::string_view rest;
+    std::string input;
+    std::string rest;
   };
+  constexpr byte_order big_endian = byte_order::big_endian;
   const rest_case cases[] = {
       {"3 6 -3 7 -5 9 -4 2 -1\nREST\n", "\nREST\n"},
       {"3 6 -3 7 -5 9 -4 -1 3 6 -3 7 -5 9 -4 -1\n", " 3 6 -3 7 -5 9 -4 -1\n"},
@@ -502,6 +512,14 @@ TEST(dialogue_input, is_given_back_after_the_last_character_used) {
       {"\xEF\xBB\xBF"
        "3 6 -3 7 -5 9 -4 -1 \xEF\xBB\xBF",
        " \xEF\xBB\xBF"},
+      // In UTF-16, in the input's own bytes, wherever a read ends.
+      {utf_16(u"\uFEFF3 6 -3 7 -5 9 -4 2 -1\r\nREST\r\n"),
+       utf_16(u"\r\nREST\r\n")},
+      {utf_16(u"\uFEFF3 6 -3 7 -5 9 -4 -1 3 6 -3 7 -5 9 -4 -1\n", big_endian),
+       utf_16(u" 3 6 -3 7 -5 9 -4 -1\n", big_endian)},
+      {utf_16(u"3 6 -3 7 -5 9 -4 -1x"), utf_16(u"x")},
+      {utf_16(u"3 6 -3 7 -5 9 -4 -1x") + "y", utf_16(u"x") + "y"},
+      {utf_16(u"\uFEFF3 6 -3 7 -5 9 -4 -1") + "x", ""},
   };
   for (const rest_case& c : cases) {
     for (const drive& d : drives) {

@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "example_session.h"
 #include "long_session.h"
+#include "utf_16.h"
 
 namespace temperature {
 namespace {
@@ -35,7 +36,24 @@ std::vector<shared_case> shared_cases() {
   const std::string ended_output = std::string(example_output.substr(
                                        0, example_output.rfind("exit: ") + 6)) +
                                    "\nGoodbye!\n";
+  const std::u16string mark = u"\uFEFF";
+  const std::u16string example = widened(example_input);
+  constexpr byte_order big_endian = byte_order::big_endian;
   return {
+      // In UTF-16 the next run reads on without the mark.
+      {"utf_16_then_cat", utf_16(mark + example + u"REST\n"), 1,
+       std::string(example_output), utf_16(u"\nREST\n")},
+      {"utf_16_two_sessions", utf_16(mark + example + example), 2,
+       std::string(example_output) + std::string(example_output),
+       utf_16(u"\n")},
+      {"utf_16_end_past_the_first_block",
+       utf_16(mark + widened(past_first_block.input) + u"REST\n", big_endian),
+       1, past_first_block.output, utf_16(u"\nREST\n", big_endian)},
+      {"utf_16_input_just_ends_in_half_a_character",
+       utf_16(mark +
+              widened(example_input.substr(0, example_input.rfind("-1")))) +
+           "-",
+       1, ended_output, ""},
       {"then_cat", std::string(example_input) + "REST\n", 1,
        std::string(example_output), "\nREST\n"},
       {"two_sessions", std::string(example_input) + std::string(example_input),

@@ -177,7 +177,8 @@ is written to standard output.
 
 Exit status is 0 when the dialogue has ended; 1 if standard input or output
 failed, or if standard output is the very file standard input reads ("input
-file is output file"); 2 for an unknown option or an argument.
+file is output file"); 2 for an unknown option, an option given a value, or
+an argument.
 
 Full documentation: README.txt, beside the program.
 ]=])
@@ -244,3 +245,29 @@ if(run_with)
     INPUT_AFTER "${example_input_crlf}${ended_at_once_crlf}"
     SHELL [=[file=$1 && shift && ulimit -f 2048 && (cat > /dev/null && exec timeout 60 "$@") < "$file" >> "$file"]=])
 endif()
+
+# A short option is named by its first character whole, as typed, not by the
+# first byte of its UTF-8.
+check_session(a_short_option_is_named_by_its_whole_character "" ""
+  STATUS 2
+  ERRORS "temperature-calculator: invalid option -- 'é'\n${try_help}"
+  COMMAND ${program} -é)
+
+# A readings file as Windows PowerShell 5.1's > and Notepad's "UTF-16 LE"
+# write it: UTF-16 with a byte-order mark. It holds the example's readings
+# twice, for two runs in turn, which cmd gives the same handle: the second
+# reads on just after the first run's last character, without the mark. As
+# CMake writes no zero byte, the file is kept in tests/, and checked here to
+# be just that.
+set(utf_16_file ${CMAKE_CURRENT_LIST_DIR}/example_session_twice_utf_16.in)
+file(READ ${utf_16_file} utf_16_hex HEX)
+string(HEX "${example_input_crlf}${example_input_crlf}" ascii_hex)
+string(REGEX REPLACE "(..)" "\\100" expected_utf_16_hex "${ascii_hex}")
+if(NOT utf_16_hex STREQUAL "fffe${expected_utf_16_hex}")
+  message(SEND_ERROR "${utf_16_file}: not the example's readings twice in UTF-16")
+endif()
+file(COPY_FILE ${utf_16_file} ${program_dir}/readings-utf-16.txt)
+check_session(a_file_in_utf_16_read_by_two_runs "" "${example_output}${example_output}"
+  WORKING_DIRECTORY ${program_dir}
+  COMMAND cmd /c "cmd /c ${program_name} ^& ${program_name} < readings-utf-16.txt")
+file(REMOVE ${program_dir}/readings-utf-16.txt)
