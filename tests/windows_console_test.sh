@@ -185,8 +185,9 @@ fi
 # Alone at its console, a refusal stays until Enter: a file dropped on the
 # program starts it so, with the file's path, as Windows names it, for its
 # argument. The argument refused is named as typed, whatever the console's
-# code page; the long one's message fills more than one write, and a
-# character cut between two would show as two wrong ones.
+# code page, a short option by its whole character; the long one's message
+# fills more than one write, and a character cut between two would show as
+# two wrong ones.
 cp "$tests_dir/example_session.in" "$work/July readings.txt"
 dropped="Z:${work//\//\\}\\July readings.txt"
 long=$(printf 'é%.0s' {1..2100})
@@ -194,6 +195,7 @@ refused=(
   "'$dropped'|extra operand '$dropped'"
   "-- café|extra operand 'café'"
   "日本|extra operand '日本'"
+  "-é|invalid option -- 'é'"
   "$long|extra operand '$long'"
 )
 for ((row = 0; row < ${#refused[@]}; row++)); do
