@@ -57,25 +57,31 @@ async function until_waiting(page) {
 // Put in the page before its own script: its timers, set on a clock of the
 // test's own, run one at a time in the order of the times they were set
 // for, each as soon as the page has nothing else to do, or, while held,
-// only once let_time_pass is called.
+// only once let_time_pass is called. Every clock the page reads keeps that
+// time: the browser's, moved on by the time each timer run early skipped.
 function test_clock(held_at_first) {
   let held = held_at_first;
   const run_later = window.setTimeout.bind(window);
+  const real_now = performance.now.bind(performance);
+  const real_date_now = Date.now;
   const pending = new Map();
   let next_id = 1;
-  let now = 0;
+  let skipped = 0;
+  const now = () => real_now() + skipped;
+  performance.now = now;
+  Date.now = () => real_date_now() + skipped;
   const run_earliest = () => {
     let first = null;
     for (const [id, timer] of pending) if (first === null || timer.due < first[1].due) first = [id, timer];
     if (first === null) return false;
     pending.delete(first[0]);
-    now = first[1].due;
+    skipped += Math.max(0, first[1].due - now());
     first[1].run(...first[1].args);
     return true;
   };
   window.setTimeout = (run, delay = 0, ...args) => {
     const id = next_id++;
-    pending.set(id, { due: now + Math.max(0, Number(delay) || 0), run, args });
+    pending.set(id, { due: now() + Math.max(0, Number(delay) || 0), run, args });
     run_later(() => held || run_earliest());
     return id;
   };
