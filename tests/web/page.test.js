@@ -321,6 +321,27 @@ Goodbye!
         await page.close();
       });
 
+      // Chromium's tree alone: Firefox's driver gives none.
+      if (name === 'chromium') {
+        test('the status, while empty, is nothing a screen reader names; its message is read as text', async () => {
+          const page = await open_tab();
+          const roles_and_names = async () => {
+            const walk = (node) => [`${node.role} ${node.name}`, ...(node.children ?? []).flatMap(walk)];
+            return walk(await page.accessibility.snapshot());
+          };
+          const before = await roles_and_names();
+          assert.deepEqual(before.filter((node) => /^status/.test(node)), []);
+          await page.evaluate(() => {
+            Object.defineProperty(navigator, 'clipboard', { value: { writeText: () => Promise.resolve() } });
+          });
+          await page.click('#copy');
+          await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+          const after = await roles_and_names();
+          assert.deepEqual(after.filter((node) => !before.includes(node)), ['StaticText Transcript copied.']);
+          await page.close();
+        });
+      }
+
       // The field holds typed text with the caret at a place, or a selection
       // from..to; the paste enters the lines up to its last line feed.
       const pastes_into_typed_text = [
@@ -812,7 +833,7 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `,
         }));
       }
 
-      test('after each answer the whole answer, its prompt and the field are in view, and Start again once the dialogue has ended, at 400% zoom and on a phone', async () => {
+      test('after each answer the whole answer, its prompt and the field are in view, and the field and Start again once the session has ended, at 400% zoom and on a phone', async () => {
         for (const viewport of [{ width: 320, height: 200 }, { width: 360, height: 740 }]) {
           const page = await open_tab(viewport);
           await type_keys(page, readings_keys);
@@ -824,19 +845,25 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `,
             assert.ok(at.prompt_top >= 0 && at.prompt_bottom <= at.height, `the newest prompt is out of view, ${seen}`);
             assert.ok(at.answer_top >= 0 && at.answer_bottom <= at.height, `the newest answer is out of view, ${seen}`);
           }
-          // Once the dialogue has ended, the view keeps Start again, where
-          // the focus is, as the screen narrows, and as it gets shorter.
+          // Once the session has ended, the view keeps the field, where the
+          // focus stays, and Start again below it, at once, as the screen
+          // narrows, and as it gets shorter.
           await type_keys(page, '-1\r');
-          for (const smaller of [{ width: viewport.width - 20, height: viewport.height }, { width: viewport.width - 20, height: viewport.height - 50 }]) {
+          for (const smaller of [viewport, { width: viewport.width - 20, height: viewport.height }, { width: viewport.width - 20, height: viewport.height - 50 }]) {
             await page.setViewport(smaller);
-            const again = await page.evaluate(() => new Promise((resolve) => {
+            const boxes = await page.evaluate(() => new Promise((resolve) => {
               requestAnimationFrame(() => requestAnimationFrame(() => {
-                const box = document.getElementById('again').getBoundingClientRect();
-                resolve({ top: box.top, bottom: box.bottom, height: innerHeight });
+                const box = (id) => {
+                  const { top, bottom } = document.getElementById(id).getBoundingClientRect();
+                  return { top, bottom };
+                };
+                resolve({ field: box('field'), again: box('again'), height: innerHeight });
               }));
             }));
-            assert.ok(again.top >= 0 && again.bottom <= again.height,
-              `Start again is out of view at ${smaller.width}x${smaller.height}: ${JSON.stringify(again)}`);
+            for (const id of ['field', 'again']) {
+              assert.ok(boxes[id].top >= 0 && boxes[id].bottom <= boxes.height,
+                `#${id} is out of view at ${smaller.width}x${smaller.height}: ${JSON.stringify(boxes)}`);
+            }
           }
           await page.close();
         }

@@ -95,7 +95,8 @@ function test_clock(held_at_first) {
 
 // How the page's own timers run for a test. They wait for a screen reader,
 // to take in the page before the first prompt is said and to say the
-// farewell before the focus moves: 'real' keeps the browser's; 'hurried'
+// farewell before the page tells that the session has ended: 'real' keeps
+// the browser's; 'hurried'
 // runs them on the test's clock, so that a test with no screen reader waits
 // only for the page's work; 'held' holds them until let_time_pass(page),
 // which runs those due in order and then hurries the rest. Takes effect at
@@ -129,7 +130,7 @@ function focused_id(page) {
 
 // Types keys one at a time as terminal_session.py does: a carriage return is
 // Enter and 0x04 is Ctrl-D, after each of which it waits for the program.
-// Throws if the field has lost the focus after an answer.
+// Throws if the field has lost the focus after an answer, or the end.
 async function type_keys(page, keys) {
   // The characters before each Enter or Ctrl-D go in one call: in Firefox
   // each call is a round trip.
@@ -149,11 +150,8 @@ async function type_keys(page, keys) {
       await page.keyboard.up('Control');
     }
     await until_waiting(page);
-    const { ended, focus } = await page.evaluate(() => ({
-      ended: document.getElementById('entry').hidden,
-      focus: document.activeElement?.id ?? '',
-    }));
-    if (!ended && focus !== 'field') throw new Error(`after an answer the focus is on "${focus}", not the field`);
+    const focus = await page.evaluate(() => document.activeElement?.id ?? '');
+    if (focus !== 'field') throw new Error(`after an answer the focus is on "${focus}", not the field`);
   }
   if (typed !== '') await page.keyboard.type(typed);
 }
