@@ -321,23 +321,26 @@ Goodbye!
         await page.close();
       });
 
-      // Chromium's tree alone: Firefox's driver gives none.
+      // What a screen reader reading the page finds of the status: before a
+      // message, nothing (Orca would say "statusbar" for an empty status),
+      // and then its text. Chromium's tree alone: Firefox's driver gives
+      // none.
       if (name === 'chromium') {
         test('the status, while empty, is nothing a screen reader names; its message is read as text', async () => {
           const page = await open_tab();
           const roles_and_names = async () => {
             const walk = (node) => [`${node.role} ${node.name}`, ...(node.children ?? []).flatMap(walk)];
-            return walk(await page.accessibility.snapshot());
+            return walk(await page.accessibility.snapshot({ interestingOnly: false }));
           };
-          const before = await roles_and_names();
-          assert.deepEqual(before.filter((node) => /^status/.test(node)), []);
+          assert.deepEqual((await roles_and_names()).filter((node) => node.startsWith('status')), []);
           await page.evaluate(() => {
             Object.defineProperty(navigator, 'clipboard', { value: { writeText: () => Promise.resolve() } });
           });
           await page.click('#copy');
           await page.waitForFunction(() => document.getElementById('status').textContent !== '');
           const after = await roles_and_names();
-          assert.deepEqual(after.filter((node) => !before.includes(node)), ['StaticText Transcript copied.']);
+          assert.deepEqual(after.filter((node) => node.startsWith('status')), []);
+          assert.ok(after.includes('StaticText Transcript copied.'), after.join(', '));
           await page.close();
         });
       }
@@ -544,6 +547,25 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `,
             });
           });
         }
+        await page.close();
+      });
+
+      test('Ctrl-D and Enter while the program works on a paste: the paste and the end are the session\'s, the line the next session\'s', async () => {
+        const page = await open_tab();
+        // All in one task, before the program has read the paste.
+        await page.$eval('#field', (field, pasted) => {
+          const data = new DataTransfer();
+          data.setData('text/plain', pasted);
+          const event = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
+          Object.defineProperty(event, 'clipboardData', { value: data });
+          field.dispatchEvent(event);
+          field.dispatchEvent(new KeyboardEvent('keydown', { key: 'd', code: 'KeyD', ctrlKey: true, bubbles: true, cancelable: true }));
+          field.value = '456';
+          field.form.requestSubmit();
+        }, `${readings_keys.replaceAll('\r', '\n')}${'2\n'.repeat(2000)}`);
+        await page.waitForFunction((wanted) => document.getElementById('transcript').textContent === wanted, { timeout: 20000 },
+          a_day_count_refused);
+        assert.equal(await focused_id(page), 'field');
         await page.close();
       });
 
