@@ -9,12 +9,10 @@ Module.page = (() => {
   const view = Module.transcript_view;
   const speech = Module.speech;
   const field = document.getElementById('field');
-  const field_help = document.getElementById('field-help');
   const end_button = document.getElementById('end');
   const again_button = document.getElementById('again');
   const status = document.getElementById('status');
-  const help_during_session = field_help.textContent;
-  const ended_help = document.getElementById('again-help').textContent;
+  const session_ended = document.getElementById('again-help').textContent;
   const encoder = new TextEncoder();
 
   // A long paste takes many reads. The program works on it in slices of
@@ -48,7 +46,7 @@ Module.page = (() => {
   // Says a message of the page's own in the status. Each one is a new
   // element, so that the same message given again is said again.
   function tell(text) {
-    const told = document.createElement('span');
+    const told = document.createElement('div');
     told.textContent = text;
     status.replaceChildren(told);
   }
@@ -149,7 +147,6 @@ Module.page = (() => {
     view.reset();
     speech.reset();
     status.replaceChildren();
-    field_help.textContent = help_during_session;
     decoder = new TextDecoder();
     input = [];
     ended = false;
@@ -170,15 +167,11 @@ Module.page = (() => {
   // asked for. The field stays, with the focus where it was: keys typed go
   // on into it, for the next session, and none becomes a command of the
   // browser's or a screen reader's. Once the farewell has had time to be
-  // said, the page says that the session has ended and how to start again,
-  // and the field's help says so too.
+  // said, the page says that the session has ended and how to start again.
   function wait_for_new_session() {
     close_session();
     view.draw();
-    cancel_farewell = speech.say_farewell(() => {
-      field_help.textContent = ended_help;
-      tell(ended_help);
-    });
+    cancel_farewell = speech.say_farewell(() => tell(session_ended));
     view.set_busy(false);
     return new Promise((resolve) => {
       start_again = resolve;
@@ -205,7 +198,7 @@ Module.page = (() => {
   // told that the session has ended. Returns whether the line was taken.
   function hand_over(line) {
     if (ended) {
-      tell(ended_help);
+      tell(session_ended);
       return false;
     }
     if (line === '') end_input();

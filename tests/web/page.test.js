@@ -45,7 +45,6 @@ function from_pipe(input) {
 const banner_and_first_prompt = `---=== VOK Temperature Calculator V2.0 ===---
 Please enter the number of days, between 3 and 10, inclusive: `;
 const readings_keys = '3\r6\r-3\r7\r-5\r9\r-4\r';
-const help_during_session = 'Type an answer and press Enter; Ctrl-D or End session ends the session.';
 const session_ended = 'The session has ended: Enter or Start again begins a new one.';
 
 // Sessions typed key by key, each compared with the terminal's. Carriage
@@ -443,8 +442,8 @@ Goodbye!
       // paste. Without a pause, the steps come while the farewell is being
       // said. Then time passes, and the page shows what is listed: the
       // transcript, the field, each message the status gave and what it
-      // holds, the field's help, and whether each Ctrl-D after the end was
-      // kept from the browser. The focus stays in the field throughout.
+      // holds, and whether each Ctrl-D after the end was kept from the
+      // browser. The focus stays in the field throughout.
       const ended_at_a_low = `${banner_and_first_prompt}3
 
 Day 1 - High: 6
@@ -459,12 +458,12 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `;
         {
           name: 'digits typed with pauses longer than the page\'s own, then Enter: the next session takes the line',
           steps: ['4', pause, '5', pause, '6', pause, '\r'],
-          shown: a_day_count_refused, field: '', told: [session_ended], status: '', help: help_during_session,
+          shown: a_day_count_refused, field: '', told: [session_ended], status: '',
         },
         {
           name: 'an Enter during the farewell: the next session takes the line, and the key after it stays in the field',
           steps: ['456\r7'],
-          shown: a_day_count_refused, field: '7', told: [], status: '', help: help_during_session,
+          shown: a_day_count_refused, field: '7', told: [], status: '',
         },
         {
           name: 'letters typed after the end, then Enter',
@@ -472,35 +471,35 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `;
           shown: `${banner_and_first_prompt}abc
 
 Invalid entry, please enter a number between 3 and 10, inclusive: `,
-          field: '', told: [session_ended], status: '', help: help_during_session,
+          field: '', told: [session_ended], status: '',
         },
         {
           name: 'an empty Enter after the end begins a new session, as Start again does',
           steps: [pause, '\r'],
-          shown: banner_and_first_prompt, field: '', told: [session_ended], status: '', help: help_during_session,
+          shown: banner_and_first_prompt, field: '', told: [session_ended], status: '',
         },
         {
           name: 'Ctrl-D after the end, with text typed and without, is the page\'s, and each press tells that the session has ended',
           steps: ['\x04', pause, '12', '\x04'],
           shown: ended_at_a_low, field: '12', told: [session_ended, session_ended, session_ended], status: session_ended,
-          help: session_ended, ctrl_d_taken: [true, true],
+          ctrl_d_taken: [true, true],
         },
         {
           name: 'Start again pressed before the farewell has been said: the new session is left as it is once time passes',
           steps: [{ click: '#again' }],
-          shown: banner_and_first_prompt, field: '', told: [], status: '', help: help_during_session,
+          shown: banner_and_first_prompt, field: '', told: [], status: '',
         },
         {
           name: 'Start again keeps what was typed after the end in the field',
           steps: ['12', pause, { click: '#again' }],
-          shown: banner_and_first_prompt, field: '12', told: [session_ended], status: '', help: help_during_session,
+          shown: banner_and_first_prompt, field: '12', told: [session_ended], status: '',
         },
         {
           name: 'lines pasted after the end are refused in words',
           steps: [pause, { paste: '4\n5\n' }],
           shown: ended_at_a_low, field: '',
           told: [session_ended, 'The session has ended: the pasted lines were not entered.'],
-          status: 'The session has ended: the pasted lines were not entered.', help: session_ended,
+          status: 'The session has ended: the pasted lines were not entered.',
         },
       ];
 
@@ -538,11 +537,10 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `,
               field: document.getElementById('field').value,
               told: window.told,
               status: document.getElementById('status').textContent,
-              help: document.getElementById('field-help').textContent,
               ctrl_d_taken: window.ctrl_d_taken,
               focus: document.activeElement?.id,
             })), {
-              shown: c.shown, field: c.field, told: c.told, status: c.status, help: c.help, ctrl_d_taken: c.ctrl_d_taken ?? [],
+              shown: c.shown, field: c.field, told: c.told, status: c.status, ctrl_d_taken: c.ctrl_d_taken ?? [],
               focus: 'field',
             });
           });
@@ -550,19 +548,18 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `,
         await page.close();
       });
 
-      test('Ctrl-D and Enter while the program works on a paste: the paste and the end are the session\'s, the line the next session\'s', async () => {
+      test('lines, Ctrl-D and a line typed ahead of the program: the lines and the end are the session\'s, the last line the next session\'s', async () => {
         const page = await open_tab();
-        // All in one task, before the program has read the paste.
-        await page.$eval('#field', (field, pasted) => {
-          const data = new DataTransfer();
-          data.setData('text/plain', pasted);
-          const event = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
-          Object.defineProperty(event, 'clipboardData', { value: data });
-          field.dispatchEvent(event);
+        // All in one task, before the program has read the first line.
+        await page.$eval('#field', (field) => {
+          for (const line of ['3', '6', '-3']) {
+            field.value = line;
+            field.form.requestSubmit();
+          }
           field.dispatchEvent(new KeyboardEvent('keydown', { key: 'd', code: 'KeyD', ctrlKey: true, bubbles: true, cancelable: true }));
           field.value = '456';
           field.form.requestSubmit();
-        }, `${readings_keys.replaceAll('\r', '\n')}${'2\n'.repeat(2000)}`);
+        });
         await page.waitForFunction((wanted) => document.getElementById('transcript').textContent === wanted, { timeout: 20000 },
           a_day_count_refused);
         assert.equal(await focused_id(page), 'field');

@@ -19,8 +19,8 @@ const start = `---=== VOK Temperature Calculator V2.0 ===---
 Please enter the number of days, between 3 and 10, inclusive: `;
 const query = 'Enter a number between 1 and 3 to see the average temperature for the entered number of days, '
   + 'enter a negative number to exit: ';
-const help_during_dialogue = 'Type an answer and press Enter; Ctrl-D or End session ends the session.';
-const help_after_dialogue = 'The session has ended: Enter or Start again begins a new one.';
+const help = 'Type an answer and press Enter; Ctrl-D or End session ends the session, and then Enter begins a new one.';
+const session_ended = 'The session has ended: Enter or Start again begins a new one.';
 // For what is said rather than when: the page's timers that give a screen
 // reader time to speak are hurried.
 const hurried = { clock: 'hurried' };
@@ -185,7 +185,7 @@ Goodbye!
           new MutationObserver(() => { window.told_at = performance.now(); }).observe(document.getElementById('status'), { childList: true });
         });
         await type_keys(page, '-1\r');
-        await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 }, help_after_dialogue);
+        await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 }, session_ended);
         const [farewell, ...more] = await heard(page);
         assert.deepEqual(more, []);
         assert.equal(farewell.text, '\nGoodbye!\n');
@@ -252,28 +252,23 @@ Goodbye!
         await page.close();
       });
 
-      test('the field keeps its short name, and the help line tells when the dialogue has ended', async () => {
+      test('the field keeps its short name and its help, which tells of the end too, and Start again is described by the end', async () => {
         const page = await open_page(opened.browser, opened.server.url, undefined, hurried);
         const name_and_help = () => page.evaluate(() => {
           const field = document.getElementById('field');
-          const help = document.getElementById(field.getAttribute('aria-describedby'));
+          const described = document.getElementById(field.getAttribute('aria-describedby'));
           const label = field.getAttribute('aria-labelledby');
           return {
             name: label === null ? field.getAttribute('aria-label') : document.getElementById(label).textContent,
-            help: help.textContent,
+            help: described.textContent,
           };
         });
-        assert.deepEqual(await name_and_help(), { name: 'Answer', help: help_during_dialogue });
-        await type_keys(page, '3\r6\r');
-        assert.deepEqual(await name_and_help(), { name: 'Answer', help: help_during_dialogue });
-        await type_keys(page, '\x04');
-        // Said once the farewell has had its time.
-        await page.waitForFunction((help) => document.getElementById('field-help').textContent === help, { timeout: 20000 },
-          help_after_dialogue);
+        assert.deepEqual(await name_and_help(), { name: 'Answer', help });
+        await type_keys(page, '3\r6\r\x04');
+        await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 }, session_ended);
+        assert.deepEqual(await name_and_help(), { name: 'Answer', help });
         assert.equal(await page.$eval('#again', (again) => document.getElementById(again.getAttribute('aria-describedby')).textContent),
-          help_after_dialogue);
-        await click(page, '#again');
-        assert.deepEqual(await name_and_help(), { name: 'Answer', help: help_during_dialogue });
+          session_ended);
         await page.close();
       });
 
