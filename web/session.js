@@ -39,8 +39,8 @@ Module.page = (() => {
   let ended = false;
   let start_again = null;
   let again_asked = false;
-  // The line the next session takes first, if it was asked for by Enter.
-  let first_line = '';
+  // The lines the next session takes first, entered after the end.
+  let first_lines = [];
   let cancel_farewell = () => {};
 
   // Says a message of the page's own in the status. Each one is a new
@@ -80,12 +80,11 @@ Module.page = (() => {
     view.set_ended(true);
   }
 
-  // The line the next session was asked for with, given at its first read,
-  // once the program has asked its first question.
-  function take_first_line() {
-    if (first_line === '') return;
-    enter(`${first_line}\n`);
-    first_line = '';
+  // The lines entered after the end, given at the next session's first
+  // read, once the program has asked its first question.
+  function take_first_lines() {
+    for (const line of first_lines) enter(`${line}\n`);
+    first_lines = [];
   }
 
   // The end of the input, which the program reads once it has read all
@@ -107,7 +106,7 @@ Module.page = (() => {
   // The program's read: waits for input, and gives it at most size bytes of
   // it at data, or none once the input has ended.
   async function read(data, size) {
-    if (!ended) take_first_line();
+    if (!ended) take_first_lines();
     if (input.length === 0 && !ended) {
       view.draw();
       speech.announce();
@@ -179,10 +178,11 @@ Module.page = (() => {
     });
   }
 
-  // The next session, asked for with the line it is to take first, if any.
+  // The next session, asked for with a line it is to take first, unless
+  // that is empty.
   function ask_again(line) {
     again_asked = true;
-    first_line = line;
+    if (line !== '') first_lines.push(line);
     if (start_again !== null) new_session();
   }
 

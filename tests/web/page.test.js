@@ -548,7 +548,7 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `,
         await page.close();
       });
 
-      test('lines, Ctrl-D and a line typed ahead of the program: the lines and the end are the session\'s, the last line the next session\'s', async () => {
+      test('lines, Ctrl-D and lines typed ahead of the program: the lines and the end are the session\'s, those after the next session\'s', async () => {
         const page = await open_tab();
         // All in one task, before the program has read the first line.
         await page.$eval('#field', (field) => {
@@ -557,11 +557,17 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `,
             field.form.requestSubmit();
           }
           field.dispatchEvent(new KeyboardEvent('keydown', { key: 'd', code: 'KeyD', ctrlKey: true, bubbles: true, cancelable: true }));
-          field.value = '456';
-          field.form.requestSubmit();
+          for (const line of ['', '456', 'x']) {
+            field.value = line;
+            field.form.requestSubmit();
+          }
         });
         await page.waitForFunction((wanted) => document.getElementById('transcript').textContent === wanted, { timeout: 20000 },
-          a_day_count_refused);
+          `${banner_and_first_prompt}456
+x
+
+Invalid entry, please enter a number between 3 and 10, inclusive: 
+Invalid entry, please enter a number between 3 and 10, inclusive: `);
         assert.equal(await focused_id(page), 'field');
         await page.close();
       });
