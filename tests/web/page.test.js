@@ -271,6 +271,19 @@ Goodbye!
         await page.close();
       });
 
+      // Keeps, as window.told, each message the status gives from now on: a
+      // screen reader says each element added to it.
+      function watch_told(page) {
+        return page.evaluate(() => {
+          window.told = [];
+          new MutationObserver((changes) => {
+            for (const change of changes) {
+              for (const node of change.addedNodes) if (node.nodeType === Node.ELEMENT_NODE) window.told.push(node.textContent);
+            }
+          }).observe(document.getElementById('status'), { childList: true });
+        });
+      }
+
       // Copy transcript pressed twice, with the clipboard's writing allowed
       // or refused: each press gives the status a new message, which a
       // screen reader says again though its words are the same.
@@ -298,13 +311,8 @@ Goodbye!
               Object.defineProperty(navigator, 'clipboard', {
                 value: { writeText: () => (refused ? Promise.reject(new DOMException('refused', 'NotAllowedError')) : Promise.resolve()) },
               });
-              window.told = [];
-              new MutationObserver((changes) => {
-                for (const change of changes) {
-                  for (const node of change.addedNodes) if (node.nodeType === Node.ELEMENT_NODE) window.told.push(node.textContent);
-                }
-              }).observe(document.getElementById('status'), { childList: true });
             }, c.refused);
+            await watch_told(page);
             await type_keys(page, '3\r');
             await page.click('#copy');
             await page.waitForFunction(() => window.told.length === 1);
@@ -511,13 +519,8 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `,
             await page.reload();
             await until_waiting(page);
             await type_keys(page, '3\r6\r\x04');
+            await watch_told(page);
             await page.evaluate(() => {
-              window.told = [];
-              new MutationObserver((changes) => {
-                for (const change of changes) {
-                  for (const node of change.addedNodes) if (node.nodeType === Node.ELEMENT_NODE) window.told.push(node.textContent);
-                }
-              }).observe(document.getElementById('status'), { childList: true });
               window.ctrl_d_taken = [];
               addEventListener('keydown', (event) => {
                 if (event.ctrlKey && event.code === 'KeyD') window.ctrl_d_taken.push(event.defaultPrevented);
