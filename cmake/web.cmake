@@ -28,7 +28,8 @@ set(web_scripts
   ${PROJECT_SOURCE_DIR}/web/transcript_view.js
   ${PROJECT_SOURCE_DIR}/web/speech.js
   ${PROJECT_SOURCE_DIR}/web/history.js
-  ${PROJECT_SOURCE_DIR}/web/session.js)
+  ${PROJECT_SOURCE_DIR}/web/session.js
+  ${PROJECT_SOURCE_DIR}/web/input.js)
 configure_file(web/page.html ${web_shell} @ONLY)
 
 add_executable(web_page src/web_page.cpp)

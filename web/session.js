@@ -1,18 +1,18 @@
 // The page around the program (src/web_page.cpp): it passes the lines the
 // person enters to the program's reads and shows what the program writes, as
-// a terminal in line mode does, and starts a new session when the dialogue
-// has ended. What is asked and answered is all the program's own.
+// a terminal in line mode does, and starts a new session when one has
+// ended. What is asked and answered is all the program's own. The keys,
+// clicks and pastes that enter lines are input.js's.
 'use strict';
 
 Module.page = (() => {
   const view = Module.transcript_view;
   const speech = Module.speech;
-  const history = Module.history;
-  const entry_form = document.getElementById('entry');
   const field = document.getElementById('field');
   const end_button = document.getElementById('end');
   const again_button = document.getElementById('again');
   const status = document.getElementById('status');
+  const session_ended = document.getElementById('again-help').textContent;
   const encoder = new TextEncoder();
 
   // A long paste takes many reads. The program works on it in slices of
@@ -25,23 +25,30 @@ Module.page = (() => {
   const turn = new MessageChannel();
   let next_turn = null;
 
-  // What has been entered and not read yet, and whether the input has ended.
+  // What has been entered and not read yet.
   let input = [];
-  let input_ended = false;
-  // The program's read waiting for input, and its wait for a new session.
-  let wake_reader = null;
-  let start_again = null;
-  let end_button_timer = null;
   let decoder = new TextDecoder();
+  // The program's read waiting for input.
+  let wake_reader = null;
 
-  // What keeps its own keys and clicks.
-  const controls = 'button, a, input, textarea, select, label';
+  // The end of the session, which this file alone keeps, and tells the view
+  // and the speech of: from the end of the input, or the farewell, no line
+  // goes to the program, and the next session is asked for by Enter or
+  // Start again. It may be asked for before the program has said goodbye:
+  // then it starts as soon as the program waits for it.
+  let ended = false;
+  let start_again = null;
+  let again_asked = false;
+  // The lines the next session takes first, entered after the end.
+  let first_lines = [];
+  let cancel_farewell = () => {};
 
-  // Puts text in the field, the caret at caret.
-  function set_field(text, caret = text.length) {
-    field.value = text;
-    field.setSelectionRange(caret, caret);
-    view.fit_field();
+  // Says a message of the page's own in the status. Each one is a new
+  // element, so that the same message given again is said again.
+  function tell(text) {
+    const told = document.createElement('div');
+    told.textContent = text;
+    status.replaceChildren(told);
   }
 
   function wake() {
@@ -54,15 +61,36 @@ Module.page = (() => {
   // Echoes text, as a terminal does as it is typed, and queues it for the
   // program.
   function enter(text) {
-    if (text === '' || input_ended) return;
+    if (text === '') return;
     view.show(text);
     input.push(encoder.encode(text));
     view.set_busy(true);
     wake();
   }
 
+  // No line goes to the program any more: End session goes, and the keys
+  // it had go back to the field, and Start again is there. Once the program
+  // has said goodbye, it waits for the next session.
+  function close_session() {
+    if (ended) return;
+    ended = true;
+    if (document.activeElement === end_button) field.focus({ preventScroll: true });
+    end_button.hidden = true;
+    again_button.hidden = false;
+    view.set_ended(true);
+  }
+
+  // The lines entered after the end, given at the next session's first
+  // read, once the program has asked its first question.
+  function take_first_lines() {
+    for (const line of first_lines) enter(`${line}\n`);
+    first_lines = [];
+  }
+
+  // The end of the input, which the program reads once it has read all
+  // that was entered before.
   function end_input() {
-    input_ended = true;
+    close_session();
     view.set_busy(true);
     wake();
   }
@@ -76,9 +104,10 @@ Module.page = (() => {
   }
 
   // The program's read: waits for input, and gives it at most size bytes of
-  // it at data.
+  // it at data, or none once the input has ended.
   async function read(data, size) {
-    if (input.length === 0 && !input_ended) {
+    if (!ended) take_first_lines();
+    if (input.length === 0 && !ended) {
       view.draw();
       speech.announce();
       view.set_busy(false);
@@ -112,53 +141,93 @@ Module.page = (() => {
     speech.note(text);
   }
 
-  // Called when the dialogue has ended: waits until Start again is pressed.
-  function wait_for_new_session() {
-    view.draw();
-    // Start again is there at once for whoever sees it; the focus goes to
-    // it once the farewell has been said. Until then the field stays, and
-    // what is typed in it is kept for the next session, but no line goes to
-    // the program. End input, if it has the focus, keeps it until then, and
-    // goes a moment after: a control hidden with the focus, or as it moves,
-    // has a screen reader follow the move silently.
-    if (document.activeElement !== end_button) end_button.hidden = true;
-    again_button.hidden = false;
-    input_ended = true;
-    speech.after_farewell_said(() => {
-      again_button.focus();
-      entry_form.hidden = true;
-      view.set_busy(false);
-      if (!end_button.hidden) end_button_timer = setTimeout(() => { end_button.hidden = true; }, 1000);
-    });
-    return new Promise((resolve) => { start_again = resolve; });
-  }
-
   function new_session() {
-    clearTimeout(end_button_timer);
+    cancel_farewell();
     view.reset();
     speech.reset();
-    status.textContent = '';
+    status.replaceChildren();
     decoder = new TextDecoder();
     input = [];
-    input_ended = false;
-    set_field(field.value);
-    entry_form.hidden = false;
+    ended = false;
+    again_asked = false;
+    view.set_ended(false);
     end_button.hidden = false;
+    // Start again, pressed, goes: its keys go back to the field.
+    field.focus();
     again_button.hidden = true;
     view.set_busy(true);
-    field.focus();
-    start_again();
+    view.fit_field();
+    const resolve = start_again;
+    start_again = null;
+    resolve();
+  }
+
+  // Called when the dialogue has ended: waits until the next session is
+  // asked for. The field stays, with the focus where it was: keys typed go
+  // on into it, for the next session, and none becomes a command of the
+  // browser's or a screen reader's. Once the farewell has had time to be
+  // said, the page says that the session has ended and how to start again.
+  function wait_for_new_session() {
+    close_session();
+    view.draw();
+    cancel_farewell = speech.say_farewell(() => tell(session_ended));
+    view.set_busy(false);
+    return new Promise((resolve) => {
+      start_again = resolve;
+      if (again_asked) new_session();
+    });
+  }
+
+  // The next session, asked for with a line it is to take first, unless
+  // that is empty.
+  function ask_again(line) {
+    again_asked = true;
+    if (line !== '') first_lines.push(line);
+    if (start_again !== null) new_session();
+  }
+
+  // A line entered by Enter: the program's while the session runs, and
+  // once it has ended the first of the next session, which it starts.
+  function enter_line(line) {
+    if (ended) ask_again(line);
+    else enter(`${line}\n`);
+  }
+
+  // Ctrl-D, as at a terminal: hands over the line typed so far without a
+  // line feed, and on an empty line ends the input. After the end it is
+  // told that the session has ended. Returns whether the line was taken.
+  function hand_over(line) {
+    if (ended) {
+      tell(session_ended);
+      return false;
+    }
+    if (line === '') end_input();
+    else enter(line);
+    return true;
+  }
+
+  // Lines pasted: the program's while the session runs. The field cannot
+  // keep whole lines for the next session, as typed keys are kept: after
+  // the end they are refused in words, rather than left to be found gone.
+  // Returns whether they were taken.
+  function enter_lines(lines) {
+    if (ended) {
+      tell('The session has ended: the pasted lines were not entered.');
+      return false;
+    }
+    enter(`${lines.join('\n')}\n`);
+    return true;
   }
 
   async function copy() {
     try {
       await navigator.clipboard.writeText(view.full_text());
-      status.textContent = 'Transcript copied.';
+      tell('Transcript copied.');
     } catch {
       // Without clipboard access, the text is selected for the person to
       // copy.
       getSelection().selectAllChildren(document.getElementById('transcript'));
-      status.textContent = 'Transcript selected: copy it with Ctrl-C.';
+      tell('Transcript selected: copy it with Ctrl-C.');
     }
   }
 
@@ -170,104 +239,30 @@ Module.page = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href));
   }
 
-  // Ctrl-D at a terminal hands over the line typed so far without a line
-  // feed, and on an empty line ends the input. It works wherever the focus
-  // is, as the End input button declares. The key is the one that gives a
-  // d, on a layout with Latin letters: on Dvorak, the key where QWERTY has
-  // D gives an e, and Ctrl-E is not Ctrl-D. A layout without them, such as
-  // Russian or Greek, has it at that key's place. Ctrl with Shift, Alt
-  // (AltGr) or Meta stays the browser's.
-  function is_end_of_input_key(event) {
-    if (!event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return false;
-    if (/^[a-z]$/i.test(event.key)) return event.key.toLowerCase() === 'd';
-    return event.code === 'KeyD';
-  }
-
   turn.port1.onmessage = () => next_turn();
-
-  entry_form.addEventListener('submit', (event) => {
-    event.preventDefault();
-    if (input_ended) return;
-    const line = field.value;
-    history.remember(line);
-    set_field('');
-    enter(`${line}\n`);
-  });
-
-  field.addEventListener('keydown', (event) => {
-    if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
-    if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
-    event.preventDefault();
-    const line = history.recall(event.key === 'ArrowUp' ? -1 : 1, field.value);
-    if (line !== null) set_field(line);
-  });
-
-  document.addEventListener('keydown', (event) => {
-    if (entry_form.hidden) return;
-    if (is_end_of_input_key(event)) {
-      event.preventDefault();
-      if (input_ended) return;
-      const line = field.value;
-      set_field('');
-      if (line === '') end_input();
-      else enter(line);
-      return;
-    }
-    // A character typed while nothing that takes keys has the focus goes to
-    // the field rather than nowhere.
-    const typing = event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey;
-    const focused = document.activeElement;
-    if (typing && !(focused && focused.matches(controls))) field.focus();
-  });
-
-  // A click or tap anywhere gives the keys back to the field, but for one
-  // that ends a selection, which the person means to copy, and one on a
-  // control, which keeps its own.
-  document.addEventListener('click', (event) => {
-    if (entry_form.hidden || event.target.closest(controls)) return;
-    if (!getSelection().isCollapsed && getSelection().toString() !== '') return;
-    field.focus({ preventScroll: true });
-  });
-
-  // A text field drops the line breaks of a paste; a terminal takes every
-  // line, and keeps the last, unfinished one for editing.
-  field.addEventListener('paste', (event) => {
-    const text = event.clipboardData.getData('text/plain');
-    if (!/[\r\n]/.test(text)) return;
-    event.preventDefault();
-    // Whole lines cannot wait in the field for the next session, as typed
-    // keys do: the person is told, rather than left to find them gone.
-    if (input_ended) {
-      status.textContent = 'The dialogue has ended: the pasted lines were not entered.';
-      return;
-    }
-    const after = field.value.slice(field.selectionEnd);
-    const lines = (field.value.slice(0, field.selectionStart) + text).split(/\r\n|\r|\n/);
-    const last = lines.pop();
-    set_field(last + after, last.length);
-    history.remember_all(lines);
-    enter(`${lines.join('\n')}\n`);
-  });
 
   // Back in the field from elsewhere, the person hears it and its help, and
   // then the question it waits on.
   field.addEventListener('focus', () => {
-    if (wake_reader !== null) speech.repeat_question();
+    if (wake_reader !== null && !ended) speech.repeat_question();
   });
 
+  // End session hands over what the field holds and ends the input, as two
+  // Ctrl-Ds do.
   end_button.addEventListener('click', () => {
-    if (input_ended) return;
+    if (ended) return;
     enter(field.value);
-    set_field('');
+    field.value = '';
+    view.fit_field();
     end_input();
   });
-  again_button.addEventListener('click', new_session);
+  again_button.addEventListener('click', () => ask_again(''));
   document.getElementById('copy').addEventListener('click', copy);
   document.getElementById('save').addEventListener('click', save);
   field.focus();
   Module.onAbort = (what) => {
-    status.textContent = `The program stopped: ${what}`;
+    tell(`The program stopped: ${what}`);
   };
 
-  return { read, write, wait_for_new_session };
+  return { read, write, wait_for_new_session, enter_line, hand_over, enter_lines };
 })();

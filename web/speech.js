@@ -8,9 +8,6 @@
 
 Module.speech = (() => {
   const announcements = document.getElementById('announcements');
-  const field_help = document.getElementById('field-help');
-  const help_during_dialogue = field_help.textContent;
-  const again_help = document.getElementById('again-help').textContent;
 
   // What the program wrote and has not been said yet.
   let unannounced = '';
@@ -18,13 +15,8 @@ Module.speech = (() => {
   // that a live region said before: the first prompt is said a moment after,
   // once it has told of the page and the field.
   let taken_in = false;
-  let farewell_timer = null;
   // The last line said, which is the question the program waits on.
   let question = '';
-  // The focus does not move while the person types: not before keys have
-  // paused for typing_pause_ms.
-  const typing_pause_ms = 1500;
-  let last_key_at = -Infinity;
 
   // Output longer than said_whole characters, as a long paste brings, would
   // take minutes to hear, and a screen reader says an announcement whole:
@@ -81,43 +73,28 @@ Module.speech = (() => {
     if (unannounced === '' && taken_in && question !== '') say(question);
   }
 
-  // Says the farewell, and calls then once it has had time to be said and
-  // keys have paused. A screen reader stops speaking when the focus moves,
-  // and can drop what it was about to say: the focus leaves the field only
-  // then, at about 12 characters a second; and moved as the person types,
-  // it would take their keys for its own.
-  function after_farewell_said(then) {
+  // Says the farewell, and calls then once it has had time to be said, at
+  // about 12 characters a second, so that what then follows it is not said
+  // over it. Returns what cancels the call.
+  function say_farewell(then) {
     // Reckoned once, from what is said: a long paste's output is long.
     const told = by_its_end(unannounced);
-    const time = Math.min(600 + 80 * told.length, 10000);
+    const timer = setTimeout(then, Math.min(600 + 80 * told.length, 10000));
     announce(told);
-    const when_keys_paused = () => {
-      const wait = last_key_at + typing_pause_ms - performance.now();
-      if (wait > 0) {
-        farewell_timer = setTimeout(when_keys_paused, wait);
-        return;
-      }
-      then();
-      field_help.textContent = again_help;
-    };
-    farewell_timer = setTimeout(when_keys_paused, time);
+    return () => clearTimeout(timer);
   }
 
-  // Forgets what was said and what was to be, for a new session, which may
-  // start before the farewell's time is up.
+  // Forgets what was said and what was to be, for a new session.
   function reset() {
-    clearTimeout(farewell_timer);
     unannounced = '';
     question = '';
     announcements.replaceChildren();
-    field_help.textContent = help_during_dialogue;
   }
 
-  addEventListener('keydown', () => { last_key_at = performance.now(); }, { capture: true });
   addEventListener('load', () => setTimeout(() => {
     taken_in = true;
     announce();
   }, 1500), { once: true });
 
-  return { note, announce, repeat_question, after_farewell_said, reset };
+  return { note, announce, repeat_question, say_farewell, reset };
 })();

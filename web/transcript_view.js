@@ -8,7 +8,6 @@ Module.transcript_view = (() => {
   const transcript = document.getElementById('transcript');
   const open_line = document.getElementById('prompt');
   const screen = document.getElementById('screen');
-  const entry_form = document.getElementById('entry');
   const field = document.getElementById('field');
   const again_button = document.getElementById('again');
 
@@ -85,10 +84,11 @@ Module.transcript_view = (() => {
     return blocks;
   }
 
-  // The newest line's control: the field during the dialogue, Start again
-  // once it has ended.
+  // The newest line's control: the field during the session, and Start
+  // again, below it, once the session has ended, as set_ended() tells.
+  let ended = false;
   function newest() {
-    return entry_form.hidden ? again_button : field;
+    return ended ? again_button : field;
   }
 
   function in_view(box) {
@@ -148,6 +148,13 @@ Module.transcript_view = (() => {
     open_text = '';
   }
 
+  // Tells whether the session has ended, which brings Start again into
+  // view, while the view follows.
+  function set_ended(now_ended) {
+    ended = now_ended;
+    if (following) bring_newest_into_view();
+  }
+
   // The transcript is marked busy from the moment the program has input to
   // work on until it waits for more, as it is being changed meanwhile.
   function set_busy(busy) {
@@ -193,5 +200,5 @@ Module.transcript_view = (() => {
   field.addEventListener('input', fit_field);
   measure_columns();
 
-  return { show, draw, full_text, reset, set_busy, fit_field };
+  return { show, draw, full_text, reset, set_ended, set_busy, fit_field };
 })();

@@ -46,10 +46,11 @@ function from_pipe(input) {
 const banner_and_first_prompt = `---=== VOK Temperature Calculator V2.0 ===---
 Please enter the number of days, between 3 and 10, inclusive: `;
 const readings_keys = '3\r6\r-3\r7\r-5\r9\r-4\r';
+const session_ended = 'The session has ended: Enter or Start again begins a new one.';
 
 // Sessions typed key by key, each compared with the terminal's. Carriage
-// return is Enter and 0x04 is Ctrl-D; end_by clicks the End input button at
-// the end instead, as the terminal gets Ctrl-D.
+// return is Enter and 0x04 is Ctrl-D; end_by clicks the End session button
+// at the end instead, as the terminal gets Ctrl-D.
 const typed_sessions = [
   { name: 'the example session', keys: example_keys },
   { name: 'several answers on one line', keys: '3 6 -3 7\r-5 9\r-4 1 2 3\r3 -1\r' },
@@ -61,13 +62,13 @@ const typed_sessions = [
   { name: 'Ctrl-D at a reading', keys: '3\r6\r\x04' },
   { name: 'Ctrl-D at a query', keys: `${readings_keys}2\r\x04` },
   { name: 'Ctrl-D after text hands it over and the line goes on', keys: `${readings_keys}1\x042\r-1\r` },
-  { name: 'End input at a reading', keys: '3\r6\r-3\r7\r', end_by: '#end' },
-  { name: 'End input at a query', keys: `${readings_keys}3\r`, end_by: '#end' },
-  // With text in the field, End input hands it over and ends the input, as
-  // two Ctrl-Ds do at a terminal.
-  { name: 'End input with a reading still in the field', keys: '3\r6\r-3', end_by: '#end', at_terminal: '3\r6\r-3\x04\x04' },
-  { name: 'End input with a query still in the field', keys: `${readings_keys}2`, end_by: '#end', at_terminal: `${readings_keys}2\x04\x04` },
-  { name: 'End input with two answers still in the field', keys: '3\r6 -3', end_by: '#end', at_terminal: '3\r6 -3\x04\x04' },
+  { name: 'End session at a reading', keys: '3\r6\r-3\r7\r', end_by: '#end' },
+  { name: 'End session at a query', keys: `${readings_keys}3\r`, end_by: '#end' },
+  // With text in the field, End session hands it over and ends the input,
+  // as two Ctrl-Ds do at a terminal.
+  { name: 'End session with a reading still in the field', keys: '3\r6\r-3', end_by: '#end', at_terminal: '3\r6\r-3\x04\x04' },
+  { name: 'End session with a query still in the field', keys: `${readings_keys}2`, end_by: '#end', at_terminal: `${readings_keys}2\x04\x04` },
+  { name: 'End session with two answers still in the field', keys: '3\r6 -3', end_by: '#end', at_terminal: '3\r6 -3\x04\x04' },
 ];
 
 // The page's policy refuses a script element added to it; evaluated by the
@@ -161,7 +162,11 @@ describe('the page', { concurrency: true }, () => {
             if (session.end_by) await click(page, session.end_by);
             const terminal_keys = session.at_terminal ?? session.keys + (session.end_by ? '\x04' : '');
             assert.equal(await shown(page), at_terminal(terminal_keys));
-            assert.equal(await focused_id(page), 'again');
+            // The keys stay the person's, in the field, also once the page
+            // has told that the session has ended.
+            await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 },
+              session_ended);
+            assert.equal(await focused_id(page), 'field');
           });
         }
         await page.close();
@@ -330,6 +335,87 @@ Goodbye!
         await page.close();
       });
 
+      // Keeps, as window.told, each message the status gives from now on: a
+      // screen reader says each element added to it.
+      function watch_told(page) {
+        return page.evaluate(() => {
+          window.told = [];
+          new MutationObserver((changes) => {
+            for (const change of changes) {
+              for (const node of change.addedNodes) if (node.nodeType === Node.ELEMENT_NODE) window.told.push(node.textContent);
+            }
+          }).observe(document.getElementById('status'), { childList: true });
+        });
+      }
+
+      // Copy transcript pressed twice, with the clipboard's writing allowed
+      // or refused: each press gives the status a new message, which a
+      // screen reader says again though its words are the same.
+      const copies = [
+        {
+          name: 'copied',
+          refused: false,
+          told: ['Transcript copied.', 'Transcript copied.'], status: 'Transcript copied.', selected: '',
+        },
+        {
+          name: 'refused by the browser, the transcript is selected to be copied by hand',
+          refused: true,
+          told: ['Transcript selected: copy it with Ctrl-C.', 'Transcript selected: copy it with Ctrl-C.'],
+          status: 'Transcript selected: copy it with Ctrl-C.', selected: `${banner_and_first_prompt}3\n\nDay 1 - High: `,
+        },
+      ];
+
+      test('each press of Copy transcript is told, as the transcript is copied or selected', async (t) => {
+        const page = await open_tab();
+        for (const c of copies) {
+          await t.test(c.name, async () => {
+            await page.reload();
+            await until_waiting(page);
+            await page.evaluate((refused) => {
+              Object.defineProperty(navigator, 'clipboard', {
+                value: { writeText: () => (refused ? Promise.reject(new DOMException('refused', 'NotAllowedError')) : Promise.resolve()) },
+              });
+            }, c.refused);
+            await watch_told(page);
+            await type_keys(page, '3\r');
+            await page.click('#copy');
+            await page.waitForFunction(() => window.told.length === 1);
+            await page.click('#copy');
+            await page.waitForFunction(() => window.told.length === 2);
+            assert.deepEqual(await page.evaluate(() => ({
+              told: window.told,
+              status: document.getElementById('status').textContent,
+              selected: getSelection().toString(),
+            })), { told: c.told, status: c.status, selected: c.selected });
+          });
+        }
+        await page.close();
+      });
+
+      // What a screen reader reading the page finds of the status: before a
+      // message, nothing (Orca would say "statusbar" for an empty status),
+      // and then its text. Chromium's tree alone: Firefox's driver gives
+      // none.
+      if (name === 'chromium') {
+        test('the status, while empty, is nothing a screen reader names; its message is read as text', async () => {
+          const page = await open_tab();
+          const roles_and_names = async () => {
+            const walk = (node) => [`${node.role} ${node.name}`, ...(node.children ?? []).flatMap(walk)];
+            return walk(await page.accessibility.snapshot({ interestingOnly: false }));
+          };
+          assert.deepEqual((await roles_and_names()).filter((node) => node.startsWith('status')), []);
+          await page.evaluate(() => {
+            Object.defineProperty(navigator, 'clipboard', { value: { writeText: () => Promise.resolve() } });
+          });
+          await page.click('#copy');
+          await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+          const after = await roles_and_names();
+          assert.deepEqual(after.filter((node) => node.startsWith('status')), []);
+          assert.ok(after.includes('StaticText Transcript copied.'), after.join(', '));
+          await page.close();
+        });
+      }
+
       // The field holds typed text with the caret at a place, or a selection
       // from..to; the paste enters the lines up to its last line feed.
       const pastes_into_typed_text = [
@@ -366,25 +452,6 @@ Goodbye!
         await page.close();
       });
 
-      test('Start again is there once the farewell shows, and a session started at once is kept', async () => {
-        // The page's timers wait until the test lets their time pass.
-        const page = await open_page(opened.browser, opened.server.url, undefined, { clock: 'held' });
-        await type_keys(page, readings_keys);
-        await page.keyboard.down('Control');
-        await page.keyboard.press('KeyD');
-        await page.keyboard.up('Control');
-        // The focus moves to Start again only once a screen reader has had
-        // time to say the farewell; the button is there before that.
-        await page.waitForSelector('#again:not([hidden])', { timeout: 20000 });
-        assert.ok((await shown(page)).endsWith('enter a negative number to exit: \nGoodbye!\n'));
-        await click(page, '#again');
-        // Past that time: the new session must keep its field.
-        await let_time_pass(page);
-        await type_keys(page, example_keys);
-        assert.equal(await shown(page), at_terminal(example_keys));
-        await page.close();
-      });
-
       test('Start again drops the input left over when the dialogue ended, however much', async () => {
         const page = await open_tab();
         // 20 KiB of answers after the farewell's -1, more than a read takes.
@@ -399,14 +466,14 @@ Goodbye!
       });
 
       // Two sessions' ends, and the farewell each has said: the longer it
-      // is, the longer the focus waits to leave the field, at about 12
-      // characters a second.
+      // is, the longer the page waits to say that the session has ended, at
+      // about 12 characters a second.
       const farewells = [
         { name: 'Ctrl-D at a low', keys: '\x04', farewell: '\nGoodbye!\n' },
         { name: 'a low handed over by Ctrl-D, then Ctrl-D', keys: '-3\x04\x04', farewell: 'Day 2 - High: \nGoodbye!\n' },
       ];
 
-      test('the live region holds the newest answer and the one before, and the focus waits for the farewell to be said', async (t) => {
+      test('the live region holds the newest answer and the one before, and the end is told once the farewell has been said', async (t) => {
         const page = await open_page(opened.browser, opened.server.url);
         // Once the first prompt is said, the page says each answer at once.
         await page.waitForSelector('#announcements > *', { timeout: 20000 });
@@ -417,7 +484,8 @@ Goodbye!
               for (const node of change.addedNodes) window.said.push({ text: node.textContent, at: performance.now() });
             }
           }).observe(document.getElementById('announcements'), { childList: true });
-          document.getElementById('again').addEventListener('focus', () => { window.focused_at = performance.now(); });
+          new MutationObserver(() => { window.told_at = performance.now(); })
+            .observe(document.getElementById('status'), { childList: true });
         });
         for (const c of farewells) {
           await t.test(c.name, async () => {
@@ -425,49 +493,193 @@ Goodbye!
             const region = await page.$$eval('#announcements > *', (said) => said.map((element) => element.textContent));
             assert.deepEqual(region, ['\nDay 1 - High: ', 'Day 1 - Low: ']);
             await type_keys(page, c.keys);
-            const { said, focused_at } = await page.evaluate(() => ({ said: window.said, focused_at: window.focused_at }));
+            await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 },
+              session_ended);
+            const { said, told_at } = await page.evaluate(() => ({ said: window.said, told_at: window.told_at }));
             const farewell = said.at(-1);
             assert.equal(farewell.text, c.farewell);
             // A timer fires no sooner than it is due; the farewell is noted a
             // moment after its timer is set.
             const due = 600 + 80 * c.farewell.length;
-            assert.ok(focused_at - farewell.at >= due - 20, `the focus left ${focused_at - farewell.at} ms after the farewell, before ${due} ms`);
+            assert.ok(told_at - farewell.at >= due - 20, `the end was told ${told_at - farewell.at} ms after the farewell, before ${due} ms`);
             await click(page, '#again');
           });
         }
         await page.close();
       });
 
-      // Keys pressed at the second reading, where the focus is and as the
-      // layout gives them: key is what the layout writes for the key, code
-      // the key's place (where QWERTY has that letter), with Ctrl and the
-      // other modifiers named; ends tells whether the input ends there.
+      // What is done once a session has ended by Ctrl-D at the first low, as
+      // steps: keys typed (carriage return is Enter, 0x04 Ctrl-D), a pause
+      // longer than any of the page's own timers, Start again pressed, or a
+      // paste. Without a pause, the steps come while the farewell is being
+      // said. Then time passes, and the page shows what is listed: the
+      // transcript, the field, each message the status gave and what it
+      // holds, and whether each Ctrl-D after the end was kept from the
+      // browser. The focus stays in the field throughout.
+      const ended_at_a_low = `${banner_and_first_prompt}3
+
+Day 1 - High: 6
+Day 1 - Low: 
+Goodbye!
+`;
+      const a_day_count_refused = `${banner_and_first_prompt}456
+
+Invalid entry, please enter a number between 3 and 10, inclusive: `;
+      const pause = { pause: true };
+      const after_the_end = [
+        {
+          name: 'digits typed with pauses longer than the page\'s own, then Enter: the next session takes the line',
+          steps: ['4', pause, '5', pause, '6', pause, '\r'],
+          shown: a_day_count_refused, field: '', told: [session_ended], status: '',
+        },
+        {
+          name: 'an Enter during the farewell: the next session takes the line, and the key after it stays in the field',
+          steps: ['456\r7'],
+          shown: a_day_count_refused, field: '7', told: [], status: '',
+        },
+        {
+          name: 'letters typed after the end, then Enter',
+          steps: [pause, 'abc', pause, '\r'],
+          shown: `${banner_and_first_prompt}abc
+
+Invalid entry, please enter a number between 3 and 10, inclusive: `,
+          field: '', told: [session_ended], status: '',
+        },
+        {
+          name: 'an empty Enter after the end begins a new session, as Start again does',
+          steps: [pause, '\r'],
+          shown: banner_and_first_prompt, field: '', told: [session_ended], status: '',
+        },
+        {
+          name: 'Ctrl-D after the end, with text typed and without, is the page\'s, and each press tells that the session has ended',
+          steps: ['\x04', pause, '12', '\x04'],
+          shown: ended_at_a_low, field: '12', told: [session_ended, session_ended, session_ended], status: session_ended,
+          ctrl_d_taken: [true, true],
+        },
+        {
+          name: 'Start again pressed before the farewell has been said: the new session is left as it is once time passes',
+          steps: [{ click: '#again' }],
+          shown: banner_and_first_prompt, field: '', told: [], status: '',
+        },
+        {
+          name: 'Start again keeps what was typed after the end in the field',
+          steps: ['12', pause, { click: '#again' }],
+          shown: banner_and_first_prompt, field: '12', told: [session_ended], status: '',
+        },
+        {
+          name: 'lines pasted after the end are refused in words',
+          steps: [pause, { paste: '4\n5\n' }],
+          shown: ended_at_a_low, field: '',
+          told: [session_ended, 'The session has ended: the pasted lines were not entered.'],
+          status: 'The session has ended: the pasted lines were not entered.',
+        },
+      ];
+
+      test('after the end, the keys stay the person\'s: each Enter is the next session\'s, each Ctrl-D told, whatever the timing', async (t) => {
+        // The page's timers wait until the test lets their time pass.
+        const page = await open_page(opened.browser, opened.server.url, undefined, { clock: 'held' });
+        for (const c of after_the_end) {
+          await t.test(c.name, async () => {
+            await page.reload();
+            await until_waiting(page);
+            await type_keys(page, '3\r6\r\x04');
+            await watch_told(page);
+            await page.evaluate(() => {
+              window.ctrl_d_taken = [];
+              addEventListener('keydown', (event) => {
+                if (event.ctrlKey && event.code === 'KeyD') window.ctrl_d_taken.push(event.defaultPrevented);
+              });
+            });
+            for (const step of c.steps) {
+              if (step.pause) await let_time_pass(page);
+              else if (step.click) await click(page, step.click);
+              else if (step.paste) await paste(page, step.paste);
+              else await type_keys(page, step);
+              assert.equal(await focused_id(page), 'field', `after ${JSON.stringify(step)}`);
+            }
+            await let_time_pass(page);
+            await until_waiting(page);
+            assert.deepEqual(await page.evaluate(() => ({
+              shown: document.getElementById('transcript').textContent,
+              field: document.getElementById('field').value,
+              told: window.told,
+              status: document.getElementById('status').textContent,
+              ctrl_d_taken: window.ctrl_d_taken,
+              focus: document.activeElement?.id,
+            })), {
+              shown: c.shown, field: c.field, told: c.told, status: c.status, ctrl_d_taken: c.ctrl_d_taken ?? [],
+              focus: 'field',
+            });
+          });
+        }
+        await page.close();
+      });
+
+      test('lines, Ctrl-D and lines typed ahead of the program: the lines and the end are the session\'s, those after the next session\'s', async () => {
+        const page = await open_tab();
+        // All in one task, before the program has read the first line.
+        await page.$eval('#field', (field) => {
+          for (const line of ['3', '6', '-3']) {
+            field.value = line;
+            field.form.requestSubmit();
+          }
+          field.dispatchEvent(new KeyboardEvent('keydown', { key: 'd', code: 'KeyD', ctrlKey: true, bubbles: true, cancelable: true }));
+          for (const line of ['', '456', 'x']) {
+            field.value = line;
+            field.form.requestSubmit();
+          }
+        });
+        await page.waitForFunction((wanted) => document.getElementById('transcript').textContent === wanted, { timeout: 20000 },
+          `${banner_and_first_prompt}456
+x
+
+Invalid entry, please enter a number between 3 and 10, inclusive: 
+Invalid entry, please enter a number between 3 and 10, inclusive: `);
+        assert.equal(await focused_id(page), 'field');
+        await page.close();
+      });
+
+      // Keys pressed at the second reading, on each layout with each set of
+      // modifiers held, where the focus is: key is what the layout writes
+      // for the key, code the key's place (where QWERTY has that letter);
+      // ends tells whether the input ends there. AltGraph is AltGr as Linux
+      // and macOS report it, a state of its own beside Ctrl; Windows
+      // reports it as Ctrl with Alt.
       const ctrl_keys = [
-        { name: 'Ctrl-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
-        { name: 'Ctrl-D with Caps Lock on', focus: '#field', key: 'D', code: 'KeyD', modifiers: ['Control'], ends: true },
-        { name: 'Ctrl-D on Dvorak, at QWERTY\'s H', focus: '#field', key: 'd', code: 'KeyH', modifiers: ['Control'], ends: true },
-        { name: 'Ctrl-E on Dvorak, at QWERTY\'s D', focus: '#field', key: 'e', code: 'KeyD', modifiers: ['Control'], ends: false },
-        { name: 'Ctrl-в on a Russian layout, at QWERTY\'s D', focus: '#field', key: 'в', code: 'KeyD', modifiers: ['Control'], ends: true },
-        { name: 'Ctrl-ы on a Russian layout, at QWERTY\'s S', focus: '#field', key: 'ы', code: 'KeyS', modifiers: ['Control'], ends: false },
-        { name: 'Ctrl-δ on a Greek layout, at QWERTY\'s D', focus: '#field', key: 'δ', code: 'KeyD', modifiers: ['Control'], ends: true },
-        { name: 'Ctrl-Shift-D', focus: '#field', key: 'D', code: 'KeyD', modifiers: ['Control', 'Shift'], ends: false },
-        { name: 'Ctrl-Alt-D, as AltGr is too', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control', 'Alt'], ends: false },
-        { name: 'Ctrl-Meta-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control', 'Meta'], ends: false },
-        { name: 'Ctrl-D with the focus on Copy transcript', focus: '#copy', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
-        { name: 'Ctrl-D with the focus on the page itself', focus: 'body', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'QWERTY: Ctrl-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'QWERTY with Caps Lock on: Ctrl-D', focus: '#field', key: 'D', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'QWERTY: Ctrl-Shift-D', focus: '#field', key: 'D', code: 'KeyD', modifiers: ['Control', 'Shift'], ends: false },
+        { name: 'QWERTY: Ctrl-Alt-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control', 'Alt'], ends: false },
+        { name: 'QWERTY: Ctrl-Meta-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control', 'Meta'], ends: false },
+        { name: 'Dvorak: Ctrl-D, at QWERTY\'s H', focus: '#field', key: 'd', code: 'KeyH', modifiers: ['Control'], ends: true },
+        { name: 'Dvorak: Ctrl-E, at QWERTY\'s D', focus: '#field', key: 'e', code: 'KeyD', modifiers: ['Control'], ends: false },
+        { name: 'German: Ctrl-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'German: Ctrl-AltGr-D, which writes ð', focus: '#field', key: 'ð', code: 'KeyD', modifiers: ['Control', 'AltGraph'], ends: false },
+        { name: 'German on Windows: Ctrl-AltGr-D, as Ctrl with Alt', focus: '#field', key: 'ð', code: 'KeyD', modifiers: ['Control', 'Alt'], ends: false },
+        { name: 'French: Ctrl-D', focus: '#field', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'French: Ctrl-AltGr-D, which writes ð', focus: '#field', key: 'ð', code: 'KeyD', modifiers: ['Control', 'AltGraph'], ends: false },
+        { name: 'Russian: Ctrl-в, at QWERTY\'s D', focus: '#field', key: 'в', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Russian: Ctrl-Shift-В, at QWERTY\'s D', focus: '#field', key: 'В', code: 'KeyD', modifiers: ['Control', 'Shift'], ends: false },
+        { name: 'Russian: Ctrl-ы, at QWERTY\'s S', focus: '#field', key: 'ы', code: 'KeyS', modifiers: ['Control'], ends: false },
+        { name: 'Greek: Ctrl-δ, at QWERTY\'s D', focus: '#field', key: 'δ', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Greek: Ctrl-AltGr at QWERTY\'s D, which writes ↓', focus: '#field', key: '↓', code: 'KeyD', modifiers: ['Control', 'AltGraph'], ends: false },
+        { name: 'QWERTY: Ctrl-D with the focus on Copy transcript', focus: '#copy', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'QWERTY: Ctrl-D with the focus on the page itself', focus: 'body', key: 'd', code: 'KeyD', modifiers: ['Control'], ends: true },
+        { name: 'Greek: Ctrl-AltGr at QWERTY\'s D with the focus on the page itself', focus: 'body', key: '↓', code: 'KeyD', modifiers: ['Control', 'AltGraph'], ends: false },
       ];
 
       // Presses the key of c, from keydown to keyup, where c has the focus.
       // In Chromium it comes as a person's key does, from the browser's
-      // input; Firefox's driver gives each character the place it has on
-      // QWERTY, so there the page gets the events as made in the page.
+      // input, but for AltGr, which its input has no flag for; Firefox's
+      // driver gives each character the place it has on QWERTY, so there
+      // the page gets the events as made in the page.
       async function press_key(page, c) {
         await page.evaluate((focus) => {
           const target = document.querySelector(focus);
           if (target === document.body) document.activeElement.blur();
           else target.focus();
         }, c.focus);
-        if (name === 'chromium') {
+        if (name === 'chromium' && !c.modifiers.includes('AltGraph')) {
           const bits = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
           const modifiers = c.modifiers.reduce((sum, m) => sum + bits[m], 0);
           const cdp = await page.createCDPSession();
@@ -481,6 +693,7 @@ Goodbye!
           const held = {
             ctrlKey: modifiers.includes('Control'), shiftKey: modifiers.includes('Shift'),
             altKey: modifiers.includes('Alt'), metaKey: modifiers.includes('Meta'),
+            modifierAltGraph: modifiers.includes('AltGraph'),
           };
           const target = document.activeElement ?? document.body;
           for (const type of ['keydown', 'keyup']) {
@@ -606,7 +819,7 @@ Goodbye!
           await page.goto(opened.server.url);
           const seen = await page.evaluate(() => document.body.innerText);
           assert.match(seen, /run by JavaScript and WebAssembly in the browser: with JavaScript turned off, it cannot run/);
-          assert.doesNotMatch(seen, /End input|Copy transcript|Ctrl-D/);
+          assert.doesNotMatch(seen, /End session|Copy transcript|Ctrl-D/);
         } finally {
           await close_without();
         }
@@ -712,7 +925,7 @@ Goodbye!
         }));
       }
 
-      test('after each answer the whole answer, its prompt and the field are in view, and Start again once the dialogue has ended, at 400% zoom and on a phone', async () => {
+      test('after each answer the whole answer, its prompt and the field are in view, and the field and Start again once the session has ended, at 400% zoom and on a phone', async () => {
         for (const viewport of [{ width: 320, height: 200 }, { width: 360, height: 740 }]) {
           const page = await open_tab(viewport);
           await type_keys(page, readings_keys);
@@ -724,19 +937,25 @@ Goodbye!
             assert.ok(at.prompt_top >= 0 && at.prompt_bottom <= at.height, `the newest prompt is out of view, ${seen}`);
             assert.ok(at.answer_top >= 0 && at.answer_bottom <= at.height, `the newest answer is out of view, ${seen}`);
           }
-          // Once the dialogue has ended, the view keeps Start again, where
-          // the focus is, as the screen narrows, and as it gets shorter.
+          // Once the session has ended, the view keeps the field, where the
+          // focus stays, and Start again below it, at once, as the screen
+          // narrows, and as it gets shorter.
           await type_keys(page, '-1\r');
-          for (const smaller of [{ width: viewport.width - 20, height: viewport.height }, { width: viewport.width - 20, height: viewport.height - 50 }]) {
+          for (const smaller of [viewport, { width: viewport.width - 20, height: viewport.height }, { width: viewport.width - 20, height: viewport.height - 50 }]) {
             await page.setViewport(smaller);
-            const again = await page.evaluate(() => new Promise((resolve) => {
+            const boxes = await page.evaluate(() => new Promise((resolve) => {
               requestAnimationFrame(() => requestAnimationFrame(() => {
-                const box = document.getElementById('again').getBoundingClientRect();
-                resolve({ top: box.top, bottom: box.bottom, height: innerHeight });
+                const box = (id) => {
+                  const { top, bottom } = document.getElementById(id).getBoundingClientRect();
+                  return { top, bottom };
+                };
+                resolve({ field: box('field'), again: box('again'), height: innerHeight });
               }));
             }));
-            assert.ok(again.top >= 0 && again.bottom <= again.height,
-              `Start again is out of view at ${smaller.width}x${smaller.height}: ${JSON.stringify(again)}`);
+            for (const id of ['field', 'again']) {
+              assert.ok(boxes[id].top >= 0 && boxes[id].bottom <= boxes.height,
+                `#${id} is out of view at ${smaller.width}x${smaller.height}: ${JSON.stringify(boxes)}`);
+            }
           }
           await page.close();
         }

@@ -57,25 +57,31 @@ async function until_waiting(page) {
 // Put in the page before its own script: its timers, set on a clock of the
 // test's own, run one at a time in the order of the times they were set
 // for, each as soon as the page has nothing else to do, or, while held,
-// only once let_time_pass is called.
+// only once let_time_pass is called. Every clock the page reads keeps that
+// time: the browser's, moved on by the time each timer run early skipped.
 function test_clock(held_at_first) {
   let held = held_at_first;
   const run_later = window.setTimeout.bind(window);
+  const real_now = performance.now.bind(performance);
+  const real_date_now = Date.now;
   const pending = new Map();
   let next_id = 1;
-  let now = 0;
+  let skipped = 0;
+  const now = () => real_now() + skipped;
+  performance.now = now;
+  Date.now = () => real_date_now() + skipped;
   const run_earliest = () => {
     let first = null;
     for (const [id, timer] of pending) if (first === null || timer.due < first[1].due) first = [id, timer];
     if (first === null) return false;
     pending.delete(first[0]);
-    now = first[1].due;
+    skipped += Math.max(0, first[1].due - now());
     first[1].run(...first[1].args);
     return true;
   };
   window.setTimeout = (run, delay = 0, ...args) => {
     const id = next_id++;
-    pending.set(id, { due: now + Math.max(0, Number(delay) || 0), run, args });
+    pending.set(id, { due: now() + Math.max(0, Number(delay) || 0), run, args });
     run_later(() => held || run_earliest());
     return id;
   };
@@ -89,7 +95,8 @@ function test_clock(held_at_first) {
 
 // How the page's own timers run for a test. They wait for a screen reader,
 // to take in the page before the first prompt is said and to say the
-// farewell before the focus moves: 'real' keeps the browser's; 'hurried'
+// farewell before the page tells that the session has ended: 'real' keeps
+// the browser's; 'hurried'
 // runs them on the test's clock, so that a test with no screen reader waits
 // only for the page's work; 'held' holds them until let_time_pass(page),
 // which runs those due in order and then hurries the rest. Takes effect at
@@ -123,7 +130,7 @@ function focused_id(page) {
 
 // Types keys one at a time as terminal_session.py does: a carriage return is
 // Enter and 0x04 is Ctrl-D, after each of which it waits for the program.
-// Throws if the field has lost the focus after an answer.
+// Throws if the field has lost the focus after an answer, or the end.
 async function type_keys(page, keys) {
   // The characters before each Enter or Ctrl-D go in one call: in Firefox
   // each call is a round trip.
@@ -143,11 +150,8 @@ async function type_keys(page, keys) {
       await page.keyboard.up('Control');
     }
     await until_waiting(page);
-    const { ended, focus } = await page.evaluate(() => ({
-      ended: document.getElementById('entry').hidden,
-      focus: document.activeElement?.id ?? '',
-    }));
-    if (!ended && focus !== 'field') throw new Error(`after an answer the focus is on "${focus}", not the field`);
+    const focus = await page.evaluate(() => document.activeElement?.id ?? '');
+    if (focus !== 'field') throw new Error(`after an answer the focus is on "${focus}", not the field`);
   }
   if (typed !== '') await page.keyboard.type(typed);
 }

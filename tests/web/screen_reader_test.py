@@ -14,9 +14,9 @@ and reads what Orca said from its debug log, by the time of each
 utterance. As the page opens, the first prompt must be said
 last. Between each key that hands a line over and the next key, Orca must
 say exactly what STEPS lists: what the program answered, whole and once,
-and at the end of a dialogue and at Start again the control the focus
-moves to. The echo of keys, Orca's own mode changes and Chromium's own
-words are left aside. A
+the page's own messages, and the control the focus moves to when the
+person moves it. The echo of keys, Orca's own mode changes and Chromium's
+own words are left aside. A
 run that says anything else, in another order, or nothing, fails, and so
 does the test: Orca's timing varies from run to run, so every run is held
 to the same order. --jobs runs that many at once (default 1, of 3 runs).
@@ -63,19 +63,18 @@ START = (
 )
 NOT_A_DAY_COUNT = "Invalid entry, please enter a number between 3 and 10, inclusive: "
 FAREWELL = "Goodbye!"
-# When the dialogue has ended, the focus moves to Start again, which the help
-# line describes; Start again moves it back to the field.
-ENDED = [
-    FAREWELL,
-    "Start again push button.",
-    "The dialogue has ended: Start again begins a new session.",
-]
-HELP = "Type an answer and press Enter; Ctrl-D or End input ends the dialogue."
-STARTED = ["Answer entry.", HELP, START]
+# When the session has ended, the focus stays in the field, and the page
+# says so once the farewell has been said; Enter in the field begins the
+# next session.
+SESSION_ENDED = "The session has ended: Enter or Start again begins a new one."
+ENDED = [FAREWELL, SESSION_ENDED]
+HELP = "Type an answer and press Enter; Ctrl-D or End session ends the session, and then Enter begins a new one."
+STARTED = [START]
 
-# Tab leaves the field for End input; Shift+Tab comes back to it, and to the
-# question it waits on.
-TO_END_INPUT = ["leaving form.", "End input push button."]
+# Tab leaves the field for End session; Shift+Tab comes back to it, and to
+# the question it waits on. End session, pressed, gives the keys back to the
+# field.
+TO_END_SESSION = ["leaving form.", "End session Ctrl-D push button."]
 BACK_TO_THE_FIELD = ["Answer entry.", HELP]
 
 # A paste of the example session with 200 questions, and the end: all that
@@ -85,11 +84,14 @@ PASTED = "3\n6\n-3\n7\n-5\n9\n-4\n" + "".join(f"{day % 3 + 1}\n" for day in rang
 
 # The keys typed, in order: text, then the key that hands it over (Return,
 # or ctrl+d), and what Orca is to say after that key, in order; or text put
-# on the clipboard, and the key that pastes it. Text that is no number at
+# on the clipboard, and the key that pastes it. Several keys are pressed
+# 150 ms apart, as xdotool's key command takes them, and "sleep S key" in
+# between pauses for S seconds. Text that is no number at
 # the day count, twice, gets the same answer twice: each must be said. The
-# example session follows; then Start again, and Ctrl-D at a reading. Then
-# a session left for End input and back, and ended by End input; and the
-# paste, said by its end.
+# example session follows; then Enter after the end, and Ctrl-D at a
+# reading. Then a session left for End session and back, and ended by End
+# session; and the paste, said by its end. Then what is typed after the
+# end, and Copy transcript.
 STEPS = [
     ("x", "Return", [NOT_A_DAY_COUNT]),
     ("x", "Return", [NOT_A_DAY_COUNT]),
@@ -107,10 +109,10 @@ STEPS = [
     ("", "ctrl+d", ENDED),
     ("", "Return", STARTED),
     ("3", "Return", ["Day 1 - High: "]),
-    ("", "Tab", TO_END_INPUT),
+    ("", "Tab", TO_END_SESSION),
     ("", "shift+Tab", [*BACK_TO_THE_FIELD, "Day 1 - High: "]),
-    ("", "Tab", TO_END_INPUT),
-    ("", "Return", ENDED),
+    ("", "Tab", TO_END_SESSION),
+    ("", "Return", [*BACK_TO_THE_FIELD, *ENDED]),
     ("", "Return", STARTED),
     (
         PASTED,
@@ -122,6 +124,37 @@ STEPS = [
         ],
     ),
 ]
+
+
+def after_the_end_steps():
+    """Keys after the end, as a person types them: digits with pauses
+    longer than the page's own (2.5 s), Ctrl-D, which the page tells of,
+    and Enter, which begins the next session with the line typed; then
+    letters after another end; and an Enter typed as the farewell is said,
+    half a second after the end. No key is a screen reader's or the
+    browser's command: each one goes to the field."""
+    day_count_refused = START + "\n" + NOT_A_DAY_COUNT
+    pause = "sleep 2.5 key"
+    return [
+        ("", f"4 {pause} 5 {pause} 6 {pause} ctrl+d", [SESSION_ENDED]),
+        ("", "Return", [day_count_refused]),
+        ("", "ctrl+d", ENDED),
+        ("abc", "Return", [day_count_refused]),
+        ("", "ctrl+d sleep 0.5 key --delay 150 4 5 6 Return", [FAREWELL, day_count_refused]),
+    ]
+
+
+def copy_twice_steps():
+    """Copy transcript, pressed twice: each press is told."""
+    return [
+        ("", "Tab", TO_END_SESSION),
+        ("", "Tab", ["Copy transcript push button."]),
+        ("", "Return", ["Transcript copied."]),
+        ("", "Return", ["Transcript copied."]),
+    ]
+
+
+STEPS += after_the_end_steps() + copy_twice_steps()
 
 # Orca's own words, said as its mode changes with the focus, and those
 # Chromium adds of its own, for the form the field stands in and as a page
@@ -365,7 +398,7 @@ def run_session(browser, page, folder):
             elif text:
                 subprocess.run(["xdotool", "type", "--delay", "150", "--", text], env=env, check=True, timeout=30)
             keys.append((start, now()))
-            subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=10)
+            subprocess.run(["xdotool", "key", "--delay", "150", *key.split()], env=env, check=True, timeout=30)
             hear(processes, orca_log, keys[-1][1], aside, said_in_full(expected), STEP_LIMIT)
         finish = now()
     finally:

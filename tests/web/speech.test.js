@@ -19,8 +19,8 @@ const start = `---=== VOK Temperature Calculator V2.0 ===---
 Please enter the number of days, between 3 and 10, inclusive: `;
 const query = 'Enter a number between 1 and 3 to see the average temperature for the entered number of days, '
   + 'enter a negative number to exit: ';
-const help_during_dialogue = 'Type an answer and press Enter; Ctrl-D or End input ends the dialogue.';
-const help_after_dialogue = 'The dialogue has ended: Start again begins a new session.';
+const help = 'Type an answer and press Enter; Ctrl-D or End session ends the session, and then Enter begins a new one.';
+const session_ended = 'The session has ended: Enter or Start again begins a new one.';
 // For what is said rather than when: the page's timers that give a screen
 // reader time to speak are hurried.
 const hurried = { clock: 'hurried' };
@@ -154,7 +154,7 @@ ${query}`]);
         await page.close();
       });
 
-      test('Ctrl-D and End input: the farewell is announced, and the input entered with End input first', async () => {
+      test('Ctrl-D and End session: the farewell is announced, and the input entered with End session first', async () => {
         // Keys, then text left in the field, then what ends the input.
         for (const [keys, left, end_by, announced] of [
           ['3\r6\r', '', 'Ctrl-D', ['\nGoodbye!\n']],
@@ -177,25 +177,26 @@ Goodbye!
         }
       });
 
-      test('the farewell is announced with the focus still in the field, which leaves it only after a while', async () => {
+      test('the farewell is announced with the focus in the field, which keeps it, and the end is told after a while', async () => {
         const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
         await type_keys(page, '3\r6\r-3\r7\r-5\r9\r-4\r');
         await heard(page);
         await page.evaluate(() => {
-          document.getElementById('again').addEventListener('focus', () => { window.focused_at = performance.now(); });
+          new MutationObserver(() => { window.told_at = performance.now(); }).observe(document.getElementById('status'), { childList: true });
         });
         await type_keys(page, '-1\r');
+        await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 }, session_ended);
         const [farewell, ...more] = await heard(page);
         assert.deepEqual(more, []);
         assert.equal(farewell.text, '\nGoodbye!\n');
         assert.equal(farewell.focus, 'field');
-        assert.equal(await focused_id(page), 'again');
-        const waited = await page.evaluate(() => window.focused_at) - farewell.at;
-        assert.ok(waited >= 500, `the focus moved ${waited} ms after the farewell`);
+        assert.equal(await focused_id(page), 'field');
+        const waited = await page.evaluate(() => window.told_at) - farewell.at;
+        assert.ok(waited >= 500, `the end was told ${waited} ms after the farewell`);
         await page.close();
       });
 
-      test('End input keeps the focus while the farewell is said, then gives it to Start again, never to the page', async () => {
+      test('End session, pressed, gives the keys back to the field, before the farewell is said', async () => {
         const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
         await type_keys(page, '3\r6\r');
         await heard(page);
@@ -208,37 +209,29 @@ Goodbye!
         await page.keyboard.press('Tab');
         await page.keyboard.press('Enter');
         await until_waiting(page);
-        assert.deepEqual((await heard(page)).map(({ text, focus }) => [text, focus]), [['\nGoodbye!\n', 'end']]);
-        assert.deepEqual(await page.evaluate(() => window.focus_moves), ['field to end', 'end to again']);
-        await page.waitForSelector('#end', { hidden: true });
+        assert.deepEqual((await heard(page)).map(({ text, focus }) => [text, focus]), [['\nGoodbye!\n', 'field']]);
+        assert.deepEqual(await page.evaluate(() => window.focus_moves), ['field to end', 'end to field']);
+        assert.equal(await page.$eval('#end', (end) => end.hidden), true);
         await page.close();
       });
 
-      test('keys typed as the farewell is said stay in the field for the next session, and the focus waits for a pause', async () => {
+      test('keys typed as the farewell is said stay in the field for the next session, which Enter begins', async () => {
         const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
         await type_keys(page, '3\r6\r');
         await heard(page);
-        // Ctrl-D, then keys typed for longer than the farewell takes: Enter
-        // and Ctrl-D hand nothing to the ended dialogue, nor clear the field.
-        for (const key of ['Control+KeyD', '1', 'Enter', 'Control+KeyD', '0', 'Backspace', '0']) {
+        // Ctrl-D, then keys typed for longer than the farewell takes: Ctrl-D
+        // hands nothing to the ended session, nor clears the field.
+        for (const key of ['Control+KeyD', '1', 'Control+KeyD', '0', 'Backspace', '0']) {
           await new Promise((resolve) => { setTimeout(resolve, 400); });
           if (key === 'Control+KeyD') await page.keyboard.down('Control');
           await page.keyboard.press(key.replace('Control+', ''));
           if (key === 'Control+KeyD') await page.keyboard.up('Control');
           assert.equal(await focused_id(page), 'field', `after ${key}`);
         }
-        // Pasted lines, which the field cannot keep, are refused in words.
-        await paste(page, '4\n5\n');
-        assert.equal(await page.$eval('#status', (status) => status.textContent),
-          'The dialogue has ended: the pasted lines were not entered.');
-        await page.waitForFunction(() => document.activeElement?.id === 'again', { timeout: 20000 });
         assert.deepEqual((await heard(page)).map(({ text }) => text), ['\nGoodbye!\n']);
-        await click(page, '#again');
-        assert.equal(await page.$eval('#status', (status) => status.textContent), '');
         assert.equal(await page.$eval('#field', (field) => field.value), '10');
-        await heard(page);
         await type_keys(page, '\r');
-        assert.deepEqual((await heard(page)).map(({ text }) => text), ['\nDay 1 - High: ']);
+        assert.deepEqual((await heard(page)).map(({ text }) => text), [`${start}\nDay 1 - High: `]);
         await page.close();
       });
 
@@ -259,26 +252,23 @@ Goodbye!
         await page.close();
       });
 
-      test('the field keeps its short name, and the help line tells when the dialogue has ended', async () => {
+      test('the field keeps its short name and its help, which tells of the end too, and Start again is described by the end', async () => {
         const page = await open_page(opened.browser, opened.server.url, undefined, hurried);
         const name_and_help = () => page.evaluate(() => {
           const field = document.getElementById('field');
-          const help = document.getElementById(field.getAttribute('aria-describedby'));
+          const described = document.getElementById(field.getAttribute('aria-describedby'));
           const label = field.getAttribute('aria-labelledby');
           return {
             name: label === null ? field.getAttribute('aria-label') : document.getElementById(label).textContent,
-            help: help.textContent,
+            help: described.textContent,
           };
         });
-        assert.deepEqual(await name_and_help(), { name: 'Answer', help: help_during_dialogue });
-        await type_keys(page, '3\r6\r');
-        assert.deepEqual(await name_and_help(), { name: 'Answer', help: help_during_dialogue });
-        await type_keys(page, '\x04');
-        assert.equal(await page.$eval('#field-help', (help) => help.textContent), help_after_dialogue);
+        assert.deepEqual(await name_and_help(), { name: 'Answer', help });
+        await type_keys(page, '3\r6\r\x04');
+        await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 }, session_ended);
+        assert.deepEqual(await name_and_help(), { name: 'Answer', help });
         assert.equal(await page.$eval('#again', (again) => document.getElementById(again.getAttribute('aria-describedby')).textContent),
-          help_after_dialogue);
-        await click(page, '#again');
-        assert.deepEqual(await name_and_help(), { name: 'Answer', help: help_during_dialogue });
+          session_ended);
         await page.close();
       });
 
