@@ -27,9 +27,8 @@ Module.transcript_view = (() => {
   const finished_lines = document.createElement('div');
   transcript.insertBefore(finished_lines, open_line);
   // The width of the screen in characters, for the wrapping of lines not
-  // yet drawn, and of one character in pixels, once measured.
+  // yet drawn.
   let columns = 80;
-  let column_width = 0;
 
   // The session's transcript: its pieces, in order, and the text after its
   // last line feed, which is the open line's.
@@ -51,30 +50,61 @@ Module.transcript_view = (() => {
   // take their drawn height.
   let following = true;
 
-  function rows_of(length) {
-    return Math.max(1, Math.ceil(length / columns));
+  // The rows that the line text[from..to) takes as the screen wraps it
+  // (white-space: pre-wrap, overflow-wrap: anywhere): at the last space
+  // before a word that would run past the row's end, and within a word
+  // longer than a row. Spaces at a row's end stay on that row, however
+  // many.
+  function rows_of(text, from, to) {
+    if (to - from <= columns) return 1;
+    let rows = 1;
+    let column = 0;
+    for (const word of text.slice(from, to).split(' ')) {
+      if (word !== '' && column > 0 && column + word.length > columns) {
+        ++rows;
+        column = 0;
+      }
+      const rows_more = Math.max(0, Math.ceil(word.length / columns) - 1);
+      rows += rows_more;
+      column += word.length - rows_more * columns + 1;
+    }
+    return rows;
   }
 
-  // Takes text that ends in a line feed. The lines are found by their ends
-  // rather than split apart, which would make a string of each.
-  function line_blocks(text) {
+  // The end of each line of text, which ends in a line feed, and the rows
+  // it takes. The lines are found by their ends rather than split apart,
+  // which would make a string of each.
+  function lines_of(text) {
     const ends = [];
-    for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', end + 1)) ends.push(end);
-    const rows_of_line = (i) => rows_of(ends[i] - (i === 0 ? 0 : ends[i - 1] + 1));
+    const rows = [];
+    for (let start = 0, end = text.indexOf('\n'); end >= 0; start = end + 1, end = text.indexOf('\n', start)) {
+      ends.push(end);
+      rows.push(rows_of(text, start, end));
+    }
+    return { ends, rows };
+  }
+
+  // A block of text, whole lines, that until it is drawn takes the height
+  // of its lines' rows, rows[i] for the i-th.
+  function new_block(text, rows) {
+    const block = document.createElement('span');
+    block.className = 'lines';
+    block.style.containIntrinsicSize = `auto ${rows.reduce((sum, n) => sum + n, 0) * 1.4}em`;
+    block.textContent = text;
+    return block;
+  }
+
+  // Takes text that ends in a line feed.
+  function line_blocks(text) {
+    const { ends, rows } = lines_of(text);
     // Four views' worth of rows from the end go in small blocks: browsers
     // lay out blocks that are within a view or more of the view, too.
     const rows_in_view = innerHeight / (1.4 * parseFloat(getComputedStyle(transcript).fontSize));
     let small_from = ends.length;
-    for (let rows = 0; small_from > 0 && rows < 4 * rows_in_view;) rows += rows_of_line(--small_from);
+    for (let counted = 0; small_from > 0 && counted < 4 * rows_in_view;) counted += rows[--small_from];
     const blocks = document.createDocumentFragment();
     const add = (from, to) => {
-      let rows = 0;
-      for (let i = from; i < to; ++i) rows += rows_of_line(i);
-      const block = document.createElement('span');
-      block.className = 'lines';
-      block.style.containIntrinsicSize = `auto ${rows * 1.4}em`;
-      block.textContent = text.slice(from === 0 ? 0 : ends[from - 1] + 1, ends[to - 1] + 1);
-      blocks.append(block);
+      blocks.append(new_block(text.slice(from === 0 ? 0 : ends[from - 1] + 1, ends[to - 1] + 1), rows.slice(from, to)));
     };
     for (let first = 0; first < small_from; first += lines_per_large_block) {
       add(first, Math.min(first + lines_per_large_block, small_from));
@@ -95,12 +125,13 @@ Module.transcript_view = (() => {
     return box.bottom > 0 && box.top < innerHeight;
   }
 
+  // The view's bottom edge goes to the newest line's control, up or down:
+  // after a resize too, where the control may have been left high in it.
   function bring_newest_into_view() {
     const box = newest().getBoundingClientRect();
     if (box.height === 0) return;
     // Room for the focus ring, which stands 4 pixels off the field.
-    const below = box.bottom + 6 - innerHeight;
-    if (below > 0 || box.top < 0) window.scrollBy(0, below);
+    window.scrollBy(0, box.bottom + 6 - innerHeight);
   }
 
   // Draws what has been shown since the last draw.
@@ -160,18 +191,39 @@ Module.transcript_view = (() => {
     field.style.width = `${Math.max(16, [...field.value].length + 1)}ch`;
   }
 
-  // Beside the transcript, not in it, where a screen reader would tell it.
+  // The characters a row of the screen holds, or columns as they were when
+  // the screen is not laid out. The probe stands beside the transcript, not
+  // in it, where a screen reader would tell it, and on one row out of the
+  // flow: wrapped, on a screen narrower than it, it would measure the
+  // screen.
   function measure_columns() {
     const probe = document.createElement('span');
     probe.setAttribute('aria-hidden', 'true');
+    probe.style.position = 'absolute';
+    probe.style.whiteSpace = 'pre';
     probe.textContent = '0'.repeat(100);
     screen.append(probe);
-    column_width = probe.getBoundingClientRect().width / 100;
+    const column_width = probe.getBoundingClientRect().width / 100;
     probe.remove();
-    if (column_width > 0) {
-      const style = getComputedStyle(screen);
-      const width = screen.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-      columns = Math.max(1, Math.floor(width / column_width));
+    if (!(column_width > 0)) return columns;
+    const style = getComputedStyle(screen);
+    const width = screen.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    return Math.max(1, Math.floor(width / column_width));
+  }
+
+  // After the screen's width has changed, the blocks far from the view take
+  // the height of their lines at the new width. Each is made anew, as an
+  // undrawn block keeps the height it had when last drawn, at the old
+  // width; those near the view are drawn at the new one. The boxes are all
+  // read before any block is replaced, so that the page is laid out once.
+  function estimate_again() {
+    const far = [...finished_lines.children].filter((block) => {
+      const box = block.getBoundingClientRect();
+      return box.bottom < -innerHeight || box.top > 2 * innerHeight;
+    });
+    for (const block of far) {
+      const text = block.textContent;
+      block.replaceWith(new_block(text, lines_of(text).rows));
     }
   }
 
@@ -185,13 +237,16 @@ Module.transcript_view = (() => {
   addEventListener('resize', () => {
     if (following) bring_newest_into_view();
   });
-  new ResizeObserver((entries) => {
-    const width = entries[entries.length - 1].contentRect.width;
-    if (column_width > 0) columns = Math.max(1, Math.floor(width / column_width));
+  new ResizeObserver(() => {
+    const measured = measure_columns();
+    if (measured !== columns) {
+      columns = measured;
+      estimate_again();
+    }
     if (following) bring_newest_into_view();
   }).observe(screen);
   field.addEventListener('input', fit_field);
-  measure_columns();
+  columns = measure_columns();
 
   return { show, draw, full_text, reset, set_busy, fit_field };
 })();
