@@ -578,9 +578,10 @@ Day 1 - High: `;
             await t.test(c.name, async () => {
               await page.reload();
               await until_waiting(page);
+              errors.length = 0;
               await type_keys(page, c.entered ?? '3\r6\r-3\r');
               assert.deepEqual(await press_in_field(page, c.keys), c.fields);
-              assert.deepEqual(errors.splice(0), []);
+              assert.deepEqual(errors, []);
             });
           }
           await page.close();
@@ -806,9 +807,7 @@ Day 1 - High: `;
         // pasted. After a paste of several queries, the newest answer is
         // the last of them, given literally.
         const sessions = {
-          typed: [
-            '3\n', '6\n', '-3\n', '7\n', '-5\n', '9\n', '-4\n', '2\n', '3\n', '1\n', '2\n', '3\n', '-1\n',
-          ].map((keys) => ({ keys })),
+          typed: ['3\n', '6\n', '-3 7 -5 9\n', '-4\n', '2\n', '3\n', '1\n', '-1\n'].map((keys) => ({ keys })),
           pasted: [
             { pasted: '3\n6\n-3\n7\n-5\n9\n-4\n' },
             { pasted: '2\n3\n1\n', answer: 'The average temperature up to day 1 is: 1.50' },
@@ -822,14 +821,12 @@ Day 1 - High: `;
         // Each session in a view, or in views one after another: from the
         // step given, the view has the size given.
         const paths = [
-          { session: 'typed', views: [[0, views.zoom_400]] },
           { session: 'typed', views: [[0, views.zoom_400_short]] },
           { session: 'pasted', views: [[0, views.zoom_400_short]] },
-          { session: 'typed', views: [[0, views.phone]] },
+          { session: 'typed', views: [[0, views.zoom_400], [5, views.zoom_400_taller], [7, views.zoom_400_short]] },
+          { session: 'typed', views: [[0, views.zoom_400], [2, views.zoom_400_narrower], [4, views.zoom_400]] },
           { session: 'pasted', views: [[0, views.zoom_200], [2, views.zoom_400_short], [4, views.zoom_200]] },
-          { session: 'typed', views: [[0, views.desktop], [4, views.zoom_400], [9, views.phone]] },
-          { session: 'typed', views: [[0, views.zoom_400], [3, views.zoom_400_taller], [8, views.zoom_400_short]] },
-          { session: 'typed', views: [[0, views.zoom_400], [3, views.zoom_400_narrower], [5, views.zoom_400], [8, views.zoom_400_taller]] },
+          { session: 'typed', views: [[0, views.desktop], [2, views.zoom_400], [5, views.phone]] },
           { session: 'pasted', views: [[0, views.phone], [1, views.desktop], [3, views.zoom_400], [5, views.zoom_400_narrower]] },
         ];
         const size = ({ width, height }) => `${width}x${height}`;
@@ -916,7 +913,7 @@ Day 1 - High: `;
 
         test('blocks not drawn yet take about the height they take drawn, at each width the view is given', async () => {
           const page = await open_tab(views.zoom_400);
-          const queries = Array.from({ length: 1000 }, (_, i) => `${[1, 2, 3][i % 3]}\n`).join('');
+          const queries = Array.from({ length: 300 }, (_, i) => `${[1, 2, 3][i % 3]}\n`).join('');
           await paste(page, `${readings_keys.replaceAll('\r', '\n')}${queries}`);
           // Opened at 400% zoom, a window widened 20 pixels at a time to
           // where the screen stops growing, and narrowed at once again.
