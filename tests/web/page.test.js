@@ -275,7 +275,8 @@ Goodbye!
       describe('copy and save after Start again', () => {
         test('Copy transcript and Save transcript hold only the session shown', async () => {
           const page = await open_tab();
-          await type_keys(page, `${readings_keys}2\r-1\r`);
+          // Pasted, as typed keys would hold the focus back for a pause.
+          await paste(page, `${readings_keys.replaceAll('\r', '\n')}2\n-1\n`);
           await click(page, '#again');
           await type_keys(page, '3\r');
           const taken = await copy_and_save(page);
@@ -807,19 +808,22 @@ Day 1 - High: `;
         // pasted. After a paste of several queries, the newest answer is
         // the last of them, given literally.
         const sessions = {
-          typed: ['3\n', '6\n', '-3 7 -5 9\n', '-4\n', '2\n', '3\n', '1\n', '-1\n'].map((keys) => ({ keys })),
+          typed: ['3\n', '6\n', '-3 7 -5 9\n', '-4\n', '2\n', '3\n', '1\n'].map((keys) => ({ keys })),
           pasted: [
             { pasted: '3\n6\n-3\n7\n-5\n9\n-4\n' },
             { pasted: '2\n3\n1\n', answer: 'The average temperature up to day 1 is: 1.50' },
             { keys: '2\n' },
             { pasted: '3\n2\n', answer: 'The average temperature up to day 2 is: 1.25' },
             { keys: '3\n' },
-            { pasted: '1\n-1\n', answer: 'Goodbye!' },
+            { pasted: '1\n', answer: 'The average temperature up to day 1 is: 1.50' },
           ],
         };
+        // The dialogue's end, after which Start again has the focus. The
+        // focus waits for a pause in the keys, on the browser's clock.
+        const end = { keys: '-1\n' };
 
         // Each session in a view, or in views one after another: from the
-        // step given, the view has the size given.
+        // step given, the view has the size given; some go on to the end.
         const paths = [
           { session: 'typed', views: [[0, views.zoom_400_short]] },
           { session: 'pasted', views: [[0, views.zoom_400_short]] },
@@ -827,7 +831,7 @@ Day 1 - High: `;
           { session: 'typed', views: [[0, views.zoom_400], [2, views.zoom_400_narrower], [4, views.zoom_400]] },
           { session: 'pasted', views: [[0, views.zoom_200], [2, views.zoom_400_short], [4, views.zoom_200]] },
           { session: 'typed', views: [[0, views.desktop], [2, views.zoom_400], [5, views.phone]] },
-          { session: 'pasted', views: [[0, views.phone], [1, views.desktop], [3, views.zoom_400], [5, views.zoom_400_narrower]] },
+          { session: 'pasted', views: [[0, views.phone], [1, views.desktop], [3, views.zoom_400], [5, views.zoom_400_narrower]], ends: true },
         ];
         const size = ({ width, height }) => `${width}x${height}`;
 
@@ -886,10 +890,13 @@ Day 1 - High: `;
         }
 
         test('after each output and each resize the newest output, its prompt and the focused control are in view, the control at the bottom edge', async (t) => {
+          const page = await open_tab();
           for (const c of paths) {
             await t.test(`${c.session}, ${c.views.map(([, view]) => size(view)).join(' then ')}`, async () => {
-              const steps = sessions[c.session];
-              const page = await open_tab(c.views[0][1]);
+              const steps = c.ends ? [...sessions[c.session], end] : sessions[c.session];
+              await page.setViewport(c.views[0][1]);
+              await page.reload();
+              await until_waiting(page);
               let newest = { from: 0 };
               let length = banner_and_first_prompt.length;
               for (const [i, step] of steps.entries()) {
@@ -906,9 +913,9 @@ Day 1 - High: `;
                 length = at.length;
                 assert_newest_in_view(at, `after ${JSON.stringify(step.pasted ?? step.keys)}: ${JSON.stringify(at)}`);
               }
-              await page.close();
             });
           }
+          await page.close();
         });
 
         test('blocks not drawn yet take about the height they take drawn, at each width the view is given', async () => {
