@@ -549,10 +549,10 @@ Day 1 - High: `;
       });
 
       describe('history', () => {
-        // Lines entered (3, 6 and -3, typed), keys pressed then, and what the
-        // field holds after each.
+        // Lines entered (3, 6 and -3, pasted), keys pressed then, and what
+        // the field holds after each.
         const recalls_at_the_edges = [
-          { name: 'an empty Enter is not an entry', entered: '3\r6\r\r', keys: ['ArrowUp', 'ArrowUp'], fields: ['6', '3'] },
+          { name: 'an empty line is not an entry', entered: '3\n6\n\n', keys: ['ArrowUp', 'ArrowUp'], fields: ['6', '3'] },
           {
             name: 'an entry recalled and entered again, as it repeats the last, is the one Up brings next',
             keys: ['ArrowUp', 'Enter', 'ArrowUp', 'ArrowUp'], fields: ['-3', '', '-3', '6'],
@@ -580,7 +580,7 @@ Day 1 - High: `;
               await page.reload();
               await until_waiting(page);
               errors.length = 0;
-              await type_keys(page, c.entered ?? '3\r6\r-3\r');
+              await paste(page, c.entered ?? '3\n6\n-3\n');
               assert.deepEqual(await press_in_field(page, c.keys), c.fields);
               assert.deepEqual(errors, []);
             });
