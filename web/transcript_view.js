@@ -18,7 +18,7 @@ Module.transcript_view = (() => {
   // them, which a long paste scrolls past unseen, in large ones. A block
   // out of view takes the height its lines would, wrapped at the screen's
   // width, so that the scroll bar tells the length of the session; once
-  // drawn, it keeps the height it had ('auto').
+  // drawn, it keeps the height it had ('auto'), until the width changes.
   const lines_per_block = 32;
   const lines_per_large_block = 512;
   // The blocks stand in a box of their own before the open line: beside
@@ -205,7 +205,7 @@ Module.transcript_view = (() => {
     screen.append(probe);
     const column_width = probe.getBoundingClientRect().width / 100;
     probe.remove();
-    if (!(column_width > 0)) return columns;
+    if (column_width <= 0) return columns;
     const style = getComputedStyle(screen);
     const width = screen.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     return Math.max(1, Math.floor(width / column_width));
@@ -237,11 +237,18 @@ Module.transcript_view = (() => {
   addEventListener('resize', () => {
     if (following) bring_newest_into_view();
   });
-  new ResizeObserver(() => {
-    const measured = measure_columns();
-    if (measured !== columns) {
-      columns = measured;
-      estimate_again();
+  // The screen's height changes with each draw, its width only at a resize
+  // or a zoom: the columns are measured again then.
+  let screen_width = 0;
+  new ResizeObserver((entries) => {
+    const width = entries[entries.length - 1].contentRect.width;
+    if (width !== screen_width) {
+      screen_width = width;
+      const measured = measure_columns();
+      if (measured !== columns) {
+        columns = measured;
+        estimate_again();
+      }
     }
     if (following) bring_newest_into_view();
   }).observe(screen);
