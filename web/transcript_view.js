@@ -50,23 +50,34 @@ Module.transcript_view = (() => {
   // take their drawn height.
   let following = true;
 
-  // The rows that the line text[from..to) takes as the screen wraps it
-  // (white-space: pre-wrap, overflow-wrap: anywhere): at the last space
-  // before a word that would run past the row's end, and within a word
-  // longer than a row. Spaces at a row's end stay on that row, however
-  // many.
-  function rows_of(text, from, to) {
-    if (to - from <= columns) return 1;
-    let rows = 1;
-    let column = 0;
-    for (const word of text.slice(from, to).split(' ')) {
-      if (word !== '' && column > 0 && column + word.length > columns) {
-        ++rows;
-        column = 0;
+  // A function that gives the first space in text at or after a place, or
+  // text's length, for places asked in order: text is searched once past
+  // each space found, so that a long run of text without one is read once,
+  // not once for each row.
+  function space_finder(text) {
+    let found = -1;
+    return (from) => {
+      if (found < from) {
+        found = text.indexOf(' ', from);
+        if (found < 0) found = text.length;
       }
-      const rows_more = Math.max(0, Math.ceil(word.length / columns) - 1);
-      rows += rows_more;
-      column += word.length - rows_more * columns + 1;
+      return found;
+    };
+  }
+
+  // The rows that the line from..to of text takes as the screen wraps it
+  // (white-space: pre-wrap, overflow-wrap: anywhere), a row at a time: it
+  // ends after the last space that fits, or, where no space does, within
+  // the word. Spaces at a row's end stay on that row, however many.
+  // next_space is text's space_finder.
+  function rows_of(text, from, to, next_space) {
+    let rows = 1;
+    for (let start = from; to - start > columns; ++rows) {
+      const last = start + columns;
+      let next = next_space(start) <= last ? text.lastIndexOf(' ', last) + 1 : last;
+      while (next < to && text.charCodeAt(next) === 0x20) ++next;
+      if (next >= to) break;
+      start = next;
     }
     return rows;
   }
@@ -77,9 +88,10 @@ Module.transcript_view = (() => {
   function lines_of(text) {
     const ends = [];
     const rows = [];
+    const next_space = space_finder(text);
     for (let start = 0, end = text.indexOf('\n'); end >= 0; start = end + 1, end = text.indexOf('\n', start)) {
       ends.push(end);
-      rows.push(rows_of(text, start, end));
+      rows.push(rows_of(text, start, end, next_space));
     }
     return { ends, rows };
   }
