@@ -17,7 +17,7 @@ Module.transcript_view = (() => {
   // them, which a long paste scrolls past unseen, in large ones. A block
   // out of view takes the height its lines would, wrapped at the screen's
   // width, so that the scroll bar tells the length of the session; once
-  // drawn, it keeps the height it had ('auto').
+  // drawn, it keeps the height it had ('auto'), until the width changes.
   const lines_per_block = 32;
   const lines_per_large_block = 512;
   // The blocks stand in a box of their own before the open line: beside
@@ -26,9 +26,8 @@ Module.transcript_view = (() => {
   const finished_lines = document.createElement('div');
   transcript.insertBefore(finished_lines, open_line);
   // The width of the screen in characters, for the wrapping of lines not
-  // yet drawn, and of one character in pixels, once measured.
+  // yet drawn.
   let columns = 80;
-  let column_width = 0;
 
   // The session's transcript: its pieces, in order, and the text after its
   // last line feed, which is the open line's.
@@ -50,30 +49,73 @@ Module.transcript_view = (() => {
   // take their drawn height.
   let following = true;
 
-  function rows_of(length) {
-    return Math.max(1, Math.ceil(length / columns));
+  // A function that gives the first space in text at or after a place, or
+  // text's length, for places asked in order: text is searched once past
+  // each space found, so that a long run of text without one is read once,
+  // not once for each row.
+  function space_finder(text) {
+    let found = -1;
+    return (from) => {
+      if (found < from) {
+        found = text.indexOf(' ', from);
+        if (found < 0) found = text.length;
+      }
+      return found;
+    };
   }
 
-  // Takes text that ends in a line feed. The lines are found by their ends
-  // rather than split apart, which would make a string of each.
-  function line_blocks(text) {
+  // The rows that the line from..to of text takes as the screen wraps it
+  // (white-space: pre-wrap, overflow-wrap: anywhere), a row at a time: it
+  // ends after the last space that fits, or, where no space does, within
+  // the word. Spaces at a row's end stay on that row, however many.
+  // next_space is text's space_finder.
+  function rows_of(text, from, to, next_space) {
+    let rows = 1;
+    for (let start = from; to - start > columns; ++rows) {
+      const last = start + columns;
+      let next = next_space(start) <= last ? text.lastIndexOf(' ', last) + 1 : last;
+      while (next < to && text.charCodeAt(next) === 0x20) ++next;
+      if (next >= to) break;
+      start = next;
+    }
+    return rows;
+  }
+
+  // The end of each line of text, which ends in a line feed, and the rows
+  // it takes. The lines are found by their ends rather than split apart,
+  // which would make a string of each.
+  function lines_of(text) {
     const ends = [];
-    for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', end + 1)) ends.push(end);
-    const rows_of_line = (i) => rows_of(ends[i] - (i === 0 ? 0 : ends[i - 1] + 1));
+    const rows = [];
+    const next_space = space_finder(text);
+    for (let start = 0, end = text.indexOf('\n'); end >= 0; start = end + 1, end = text.indexOf('\n', start)) {
+      ends.push(end);
+      rows.push(rows_of(text, start, end, next_space));
+    }
+    return { ends, rows };
+  }
+
+  // A block of text, whole lines, that until it is drawn takes the height
+  // of its lines' rows, rows[i] for the i-th.
+  function new_block(text, rows) {
+    const block = document.createElement('span');
+    block.className = 'lines';
+    block.style.containIntrinsicSize = `auto ${rows.reduce((sum, n) => sum + n, 0) * 1.4}em`;
+    block.textContent = text;
+    return block;
+  }
+
+  // Takes text that ends in a line feed.
+  function line_blocks(text) {
+    const { ends, rows } = lines_of(text);
     // Four views' worth of rows from the end go in small blocks: browsers
     // lay out blocks that are within a view or more of the view, too.
     const rows_in_view = innerHeight / (1.4 * parseFloat(getComputedStyle(transcript).fontSize));
     let small_from = ends.length;
-    for (let rows = 0; small_from > 0 && rows < 4 * rows_in_view;) rows += rows_of_line(--small_from);
+    for (let counted = 0; small_from > 0 && counted < 4 * rows_in_view;) counted += rows[--small_from];
     const blocks = document.createDocumentFragment();
     const add = (from, to) => {
-      let rows = 0;
-      for (let i = from; i < to; ++i) rows += rows_of_line(i);
-      const block = document.createElement('span');
-      block.className = 'lines';
-      block.style.containIntrinsicSize = `auto ${rows * 1.4}em`;
-      block.textContent = text.slice(from === 0 ? 0 : ends[from - 1] + 1, ends[to - 1] + 1);
-      blocks.append(block);
+      blocks.append(new_block(text.slice(from === 0 ? 0 : ends[from - 1] + 1, ends[to - 1] + 1), rows.slice(from, to)));
     };
     for (let first = 0; first < small_from; first += lines_per_large_block) {
       add(first, Math.min(first + lines_per_large_block, small_from));
@@ -95,12 +137,13 @@ Module.transcript_view = (() => {
     return box.bottom > 0 && box.top < innerHeight;
   }
 
+  // The view's bottom edge goes to the newest line's control, up or down:
+  // after a resize too, where the control may have been left high in it.
   function bring_newest_into_view() {
     const box = newest().getBoundingClientRect();
     if (box.height === 0) return;
     // Room for the focus ring, which stands 4 pixels off the field.
-    const below = box.bottom + 6 - innerHeight;
-    if (below > 0 || box.top < 0) window.scrollBy(0, below);
+    window.scrollBy(0, box.bottom + 6 - innerHeight);
   }
 
   // Draws what has been shown since the last draw.
@@ -167,18 +210,39 @@ Module.transcript_view = (() => {
     field.style.width = `${Math.max(16, [...field.value].length + 1)}ch`;
   }
 
-  // Beside the transcript, not in it, where a screen reader would tell it.
+  // The characters a row of the screen holds, or columns as they were when
+  // the screen is not laid out. The probe stands beside the transcript, not
+  // in it, where a screen reader would tell it, and on one row out of the
+  // flow: wrapped, on a screen narrower than it, it would measure the
+  // screen.
   function measure_columns() {
     const probe = document.createElement('span');
     probe.setAttribute('aria-hidden', 'true');
+    probe.style.position = 'absolute';
+    probe.style.whiteSpace = 'pre';
     probe.textContent = '0'.repeat(100);
     screen.append(probe);
-    column_width = probe.getBoundingClientRect().width / 100;
+    const column_width = probe.getBoundingClientRect().width / 100;
     probe.remove();
-    if (column_width > 0) {
-      const style = getComputedStyle(screen);
-      const width = screen.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-      columns = Math.max(1, Math.floor(width / column_width));
+    if (column_width <= 0) return columns;
+    const style = getComputedStyle(screen);
+    const width = screen.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    return Math.max(1, Math.floor(width / column_width));
+  }
+
+  // After the screen's width has changed, the blocks far from the view take
+  // the height of their lines at the new width. Each is made anew, as an
+  // undrawn block keeps the height it had when last drawn, at the old
+  // width; those near the view are drawn at the new one. The boxes are all
+  // read before any block is replaced, so that the page is laid out once.
+  function estimate_again() {
+    const far = [...finished_lines.children].filter((block) => {
+      const box = block.getBoundingClientRect();
+      return box.bottom < -innerHeight || box.top > 2 * innerHeight;
+    });
+    for (const block of far) {
+      const text = block.textContent;
+      block.replaceWith(new_block(text, lines_of(text).rows));
     }
   }
 
@@ -192,13 +256,23 @@ Module.transcript_view = (() => {
   addEventListener('resize', () => {
     if (following) bring_newest_into_view();
   });
+  // The screen's height changes with each draw, its width only at a resize
+  // or a zoom: the columns are measured again then.
+  let screen_width = 0;
   new ResizeObserver((entries) => {
     const width = entries[entries.length - 1].contentRect.width;
-    if (column_width > 0) columns = Math.max(1, Math.floor(width / column_width));
+    if (width !== screen_width) {
+      screen_width = width;
+      const measured = measure_columns();
+      if (measured !== columns) {
+        columns = measured;
+        estimate_again();
+      }
+    }
     if (following) bring_newest_into_view();
   }).observe(screen);
   field.addEventListener('input', fit_field);
-  measure_columns();
+  columns = measure_columns();
 
   return { show, draw, full_text, reset, set_ended, set_busy, fit_field };
 })();

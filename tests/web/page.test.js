@@ -312,8 +312,9 @@ Goodbye!
         }
       });
 
-      test('the transcript is copied and saved as shown, its open line too', async () => {
-        const page = await open_tab();
+      // Copy transcript and Save transcript pressed, what each took: the text
+      // copied, and the file saved, its name and its text.
+      async function copy_and_save(page) {
         await page.evaluate(() => {
           window.taken = {};
           Object.defineProperty(navigator, 'clipboard', {
@@ -322,11 +323,16 @@ Goodbye!
           URL.createObjectURL = (blob) => { window.taken.blob = blob; return 'blob:saved'; };
           HTMLAnchorElement.prototype.click = function save() { window.taken.name = this.download; };
         });
-        // At a prompt, the transcript's last line is still open.
-        await type_keys(page, readings_keys);
         await page.click('#copy');
         await page.click('#save');
-        const taken = await page.evaluate(async () => ({ ...window.taken, blob: await window.taken.blob.text() }));
+        return page.evaluate(async () => ({ ...window.taken, blob: await window.taken.blob.text() }));
+      }
+
+      test('the transcript is copied and saved as shown, its open line too', async () => {
+        const page = await open_tab();
+        // At a prompt, the transcript's last line is still open.
+        await type_keys(page, readings_keys);
+        const taken = await copy_and_save(page);
         const transcript = await shown(page);
         assert.ok(transcript.endsWith('enter a negative number to exit: '));
         assert.equal(taken.copied, transcript);
@@ -415,6 +421,24 @@ Goodbye!
           await page.close();
         });
       }
+
+      describe('copy and save after Start again', () => {
+        test('Copy transcript and Save transcript hold only the session shown', async () => {
+          const page = await open_tab();
+          // Pasted, as typed keys would hold the focus back for a pause.
+          await paste(page, `${readings_keys.replaceAll('\r', '\n')}2\n-1\n`);
+          await click(page, '#again');
+          await type_keys(page, '3\r');
+          const taken = await copy_and_save(page);
+          const session = `${banner_and_first_prompt}3
+
+Day 1 - High: `;
+          assert.equal(await shown(page), session);
+          assert.equal(taken.copied, session);
+          assert.equal(taken.blob, session);
+          await page.close();
+        });
+      });
 
       // The field holds typed text with the caret at a place, or a selection
       // from..to; the paste enters the lines up to its last line feed.
@@ -762,6 +786,22 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
         { name: 'pasted lines are entries too', pasted: '3\n6\n-3\n', keys: ['ArrowUp', 'ArrowUp', 'ArrowUp'], fields: ['-3', '6', '3'] },
       ];
 
+      // Presses each key, a modifier before a + held with it, and returns
+      // what the field holds after each; after an Enter, once the program
+      // waits again.
+      async function press_in_field(page, keys) {
+        const fields = [];
+        for (const key of keys) {
+          const [modifier, pressed] = key.includes('+') ? key.split('+') : [null, key];
+          if (modifier) await page.keyboard.down(modifier);
+          await page.keyboard.press(pressed);
+          if (modifier) await page.keyboard.up(modifier);
+          if (pressed === 'Enter') await until_waiting(page);
+          fields.push(await page.$eval('#field', (field) => field.value));
+        }
+        return fields;
+      }
+
       test('Up and Down recall earlier entries, and Enter sends what the field holds', async (t) => {
         const page = await open_tab();
         for (const c of recalls) {
@@ -770,15 +810,7 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
             await until_waiting(page);
             if (c.pasted) await paste(page, c.pasted);
             else await type_keys(page, c.entered ?? '3\r6\r-3\r');
-            const fields = [];
-            for (const key of c.keys) {
-              const [modifier, pressed] = key.includes('+') ? key.split('+') : [null, key];
-              if (modifier) await page.keyboard.down(modifier);
-              await page.keyboard.press(pressed);
-              if (modifier) await page.keyboard.up(modifier);
-              fields.push(await page.$eval('#field', (field) => field.value));
-            }
-            assert.deepEqual(fields, c.fields);
+            assert.deepEqual(await press_in_field(page, c.keys), c.fields);
           });
         }
         await t.test('a recalled entry is sent and echoed as it stands in the field', async () => {
@@ -791,6 +823,47 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
           assert.equal(await shown(page), at_terminal('3\r6\r-4\r\x04'));
         });
         await page.close();
+      });
+
+      describe('history', () => {
+        // Lines entered (3, 6 and -3, pasted), keys pressed then, and what
+        // the field holds after each.
+        const recalls_at_the_edges = [
+          { name: 'an empty line is not an entry', entered: '3\n6\n\n', keys: ['ArrowUp', 'ArrowUp'], fields: ['6', '3'] },
+          {
+            name: 'an entry recalled and entered again, as it repeats the last, is the one Up brings next',
+            keys: ['ArrowUp', 'Enter', 'ArrowUp', 'ArrowUp'], fields: ['-3', '', '-3', '6'],
+          },
+          {
+            name: 'an entry recalled further back and entered is the newest',
+            keys: ['ArrowUp', 'ArrowUp', 'Enter', 'ArrowUp', 'ArrowUp'], fields: ['-3', '6', '', '6', '-3'],
+          },
+          {
+            name: 'Down after Up past the first entry goes on from the first',
+            keys: ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowDown'], fields: ['-3', '6', '3', '3', '3', '6', '-3'],
+          },
+          {
+            name: 'Up after Down past the newest entry brings the newest',
+            keys: ['ArrowDown', 'ArrowDown', 'ArrowUp', 'ArrowUp'], fields: ['', '', '-3', '6'],
+          },
+        ];
+
+        test('Up and Down at the history\'s edges', async (t) => {
+          const page = await open_tab();
+          const errors = [];
+          page.on('pageerror', (error) => errors.push(error.message));
+          for (const c of recalls_at_the_edges) {
+            await t.test(c.name, async () => {
+              await page.reload();
+              await until_waiting(page);
+              errors.length = 0;
+              await paste(page, c.entered ?? '3\n6\n-3\n');
+              assert.deepEqual(await press_in_field(page, c.keys), c.fields);
+              assert.deepEqual(errors, []);
+            });
+          }
+          await page.close();
+        });
       });
 
       test('the field grows with what is typed, up to the width of the screen', async () => {
@@ -998,6 +1071,160 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
         assert.equal(away_at_once.scroll, 0);
         assert.ok(away_at_once.field_top > away_at_once.height, JSON.stringify(away_at_once));
         await page.close();
+      });
+
+      describe('the view', () => {
+        // Views a person meets the page in, in CSS pixels: a window of 1280
+        // by 1024 at 400% zoom and a shorter one, a phone, a window at 200%,
+        // a desktop; and a window at 400% made taller, or narrower.
+        const views = {
+          zoom_400: { width: 320, height: 256 },
+          zoom_400_short: { width: 320, height: 200 },
+          phone: { width: 360, height: 640 },
+          zoom_200: { width: 640, height: 480 },
+          desktop: { width: 1280, height: 800 },
+          zoom_400_taller: { width: 320, height: 600 },
+          zoom_400_narrower: { width: 280, height: 256 },
+        };
+
+        // Sessions in steps, each typed (keys, Enter as a line feed) or
+        // pasted. After a paste of several queries, the newest answer is
+        // the last of them, given literally.
+        const sessions = {
+          typed: ['3\n', '6\n', '-3 7 -5 9\n', '-4\n', '2\n', '3\n', '1\n'].map((keys) => ({ keys })),
+          pasted: [
+            { pasted: '3\n6\n-3\n7\n-5\n9\n-4\n' },
+            { pasted: '2\n3\n1\n', answer: 'The average temperature up to day 1 is: 1.50' },
+            { keys: '2\n' },
+            { pasted: '3\n2\n', answer: 'The average temperature up to day 2 is: 1.25' },
+            { keys: '3\n' },
+            { pasted: '1\n', answer: 'The average temperature up to day 1 is: 1.50' },
+          ],
+        };
+        // The dialogue's end, after which Start again has the focus. The
+        // focus waits for a pause in the keys, on the browser's clock.
+        const end = { keys: '-1\n' };
+
+        // Each session in a view, or in views one after another: from the
+        // step given, the view has the size given; some go on to the end.
+        const paths = [
+          { session: 'typed', views: [[0, views.zoom_400_short]] },
+          { session: 'pasted', views: [[0, views.zoom_400_short]] },
+          { session: 'typed', views: [[0, views.zoom_400], [5, views.zoom_400_taller], [7, views.zoom_400_short]] },
+          { session: 'typed', views: [[0, views.zoom_400], [2, views.zoom_400_narrower], [4, views.zoom_400]] },
+          { session: 'pasted', views: [[0, views.zoom_200], [2, views.zoom_400_short], [4, views.zoom_200]] },
+          { session: 'typed', views: [[0, views.desktop], [2, views.zoom_400], [5, views.phone]] },
+          { session: 'pasted', views: [[0, views.phone], [1, views.desktop], [3, views.zoom_400], [5, views.zoom_400_narrower]], ends: true },
+        ];
+        const size = ({ width, height }) => `${width}x${height}`;
+
+        // Once the page has settled (the view, the focused control and the
+        // transcript the same over two frames): where the focused control
+        // and the newest output are against the view, and the transcript's
+        // length. The newest output runs from the character at newest.from,
+        // or from the last newest.answer, past the line feeds there, to the
+        // end of the transcript; its box is that of its rows.
+        function where_settled(page, newest) {
+          return page.evaluate(async ({ from, answer }) => {
+            const transcript = document.getElementById('transcript');
+            const frame = () => new Promise((resolve) => { requestAnimationFrame(resolve); });
+            const state = () => JSON.stringify([
+              scrollY, innerHeight, document.activeElement.getBoundingClientRect().bottom, transcript.getBoundingClientRect().height,
+            ]);
+            for (let seen = '', same = 0, frames = 0; same < 2 && frames < 100; ++frames) {
+              await frame();
+              const now = state();
+              same = now === seen ? same + 1 : 0;
+              seen = now;
+            }
+            const text = transcript.textContent;
+            let at = answer ? text.lastIndexOf(answer) : from;
+            while (text[at] === '\n') ++at;
+            const walker = document.createTreeWalker(transcript, NodeFilter.SHOW_TEXT);
+            let node = walker.nextNode();
+            for (; at >= node.length; node = walker.nextNode()) at -= node.length;
+            const range = document.createRange();
+            range.setStart(node, at);
+            range.setEnd(transcript, transcript.childNodes.length);
+            const output = range.getBoundingClientRect();
+            const control = document.activeElement.getBoundingClientRect();
+            return {
+              control: document.activeElement.id,
+              control_top: control.top,
+              control_bottom: control.bottom,
+              output_top: output.top,
+              output_bottom: output.bottom,
+              height: innerHeight,
+              scroll: scrollY,
+              length: text.length,
+            };
+          }, newest);
+        }
+
+        // The focused control is at the view's bottom edge, but for the room
+        // of its focus ring, unless the page is too short to be scrolled
+        // there; the newest output is in view whole where it fits.
+        function assert_newest_in_view(at, seen) {
+          const below = at.height - at.control_bottom;
+          if (at.scroll > 0) assert.ok(below >= -1 && below <= 10, `the ${at.control} is not at the bottom edge, ${seen}`);
+          else assert.ok(below >= -1 && at.control_top >= 0, `the ${at.control} is out of view, ${seen}`);
+          if (at.output_bottom - at.output_top > at.height - 10) return;
+          assert.ok(at.output_top >= -1 && at.output_bottom <= at.height + 1, `the newest output is out of view, ${seen}`);
+        }
+
+        test('after each output and each resize the newest output, its prompt and the focused control are in view, the control at the bottom edge', async (t) => {
+          const page = await open_tab();
+          for (const c of paths) {
+            await t.test(`${c.session}, ${c.views.map(([, view]) => size(view)).join(' then ')}`, async () => {
+              const steps = c.ends ? [...sessions[c.session], end] : sessions[c.session];
+              await page.setViewport(c.views[0][1]);
+              await page.reload();
+              await until_waiting(page);
+              let newest = { from: 0 };
+              let length = banner_and_first_prompt.length;
+              for (const [i, step] of steps.entries()) {
+                const resize = c.views.find(([from]) => from === i && from > 0);
+                if (resize) {
+                  await page.setViewport(resize[1]);
+                  const at = await where_settled(page, newest);
+                  assert_newest_in_view(at, `resized to ${size(resize[1])} before step ${i}: ${JSON.stringify(at)}`);
+                }
+                if (step.pasted) await paste(page, step.pasted);
+                else await type_keys(page, step.keys.replaceAll('\n', '\r'));
+                newest = step.answer ? { answer: step.answer } : { from: length + (step.pasted ?? step.keys).length };
+                const at = await where_settled(page, newest);
+                length = at.length;
+                assert_newest_in_view(at, `after ${JSON.stringify(step.pasted ?? step.keys)}: ${JSON.stringify(at)}`);
+              }
+            });
+          }
+          await page.close();
+        });
+
+        test('blocks not drawn yet take about the height they take drawn, at each width the view is given', async () => {
+          const page = await open_tab(views.zoom_400);
+          const queries = Array.from({ length: 300 }, (_, i) => `${[1, 2, 3][i % 3]}\n`).join('');
+          await paste(page, `${readings_keys.replaceAll('\r', '\n')}${queries}`);
+          // Opened at 400% zoom, a window widened 20 pixels at a time to
+          // where the screen stops growing, and narrowed at once again.
+          const widths = Array.from({ length: 37 }, (_, i) => 280 + 20 * i);
+          for (const view of [views.zoom_400, ...widths.map((width) => ({ width, height: 256 })), views.zoom_400_short]) {
+            await page.setViewport(view);
+            await where_settled(page, { from: 0 });
+            // The finished lines' height as it stands, against their height
+            // with every block drawn.
+            const { estimated, drawn } = await page.evaluate(() => {
+              const finished = document.getElementById('transcript').firstElementChild;
+              const as_it_stands = finished.getBoundingClientRect().height;
+              for (const block of finished.children) block.style.contentVisibility = 'visible';
+              const all_drawn = finished.getBoundingClientRect().height;
+              for (const block of finished.children) block.style.contentVisibility = '';
+              return { estimated: as_it_stands, drawn: all_drawn };
+            });
+            assert.ok(Math.abs(estimated - drawn) <= 0.1 * drawn, `at ${size(view)} the finished lines take ${estimated} px, drawn ${drawn} px`);
+          }
+          await page.close();
+        });
       });
 
       test('axe finds no violation before the first answer and after the farewell', async () => {
