@@ -102,9 +102,9 @@ packages_web() {
   need python3 python3
 }
 
-# .ci/screen-reader: Orca in Firefox on a display of its own, speaking
-# through speech-dispatcher's dummy voice, xdotool to type and xclip to
-# paste.
+# .ci/screen-reader: Orca in Firefox and Chromium on a display of its own,
+# speaking through speech-dispatcher's dummy voice, xdotool to type and
+# xclip to paste.
 packages_screen_reader() {
   need orca orca
   need python3-pyatspi /usr/lib/python3/dist-packages/pyatspi/__init__.py
@@ -116,6 +116,7 @@ packages_screen_reader() {
   need xdotool xdotool
   need xclip xclip
   need firefox-esr firefox-esr
+  need chromium chromium
   need python3 python3
 }
 

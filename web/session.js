@@ -43,12 +43,10 @@ Module.page = (() => {
   let first_lines = [];
   let cancel_farewell = () => {};
 
-  // Says a message of the page's own in the status. Each one is a new
-  // element, so that the same message given again is said again.
+  // Shows a message of the page's own in the status, and says it.
   function tell(text) {
-    const told = document.createElement('div');
-    told.textContent = text;
-    status.replaceChildren(told);
+    status.textContent = text;
+    speech.tell(text);
   }
 
   function wake() {

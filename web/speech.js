@@ -3,7 +3,8 @@
 // changes that reached it together one could be dropped. Instead, all the
 // program wrote since it last waited for input is said once, as one new
 // element of a live region of its own, when it waits again or when the
-// dialogue ends; when that is long, by its end.
+// dialogue ends; when that is long, by its end. Once said, it leaves the
+// page, where a person reading it would meet a copy of the transcript.
 'use strict';
 
 Module.speech = (() => {
@@ -15,6 +16,16 @@ Module.speech = (() => {
   // that a live region said before: the first prompt is said a moment after,
   // once it has told of the page and the field.
   let taken_in = false;
+  // A screen reader takes an announcement's text as it comes, and speaks
+  // it from there: the element is kept for held_ms, time for a busy
+  // machine's screen reader to take it, and less than a person takes to
+  // hear it and turn to reading the page.
+  const held_ms = 1000;
+  let held_timer = null;
+  // Orca drops an announcement whose text is that of the one before it,
+  // taking it for the same one given twice; a space at the end, which no
+  // screen reader says, tells a repeat apart.
+  let last_said = '';
   // The last line said, which is the question the program waits on.
   let question = '';
 
@@ -38,17 +49,23 @@ Module.speech = (() => {
     let lines = 0;
     for (let end = text.indexOf('\n'); end >= 0 && end < start; end = text.indexOf('\n', end + 1)) ++lines;
     if (lines === 0) return text;
-    const told = lines === 1 ? '1 line before these is' : `${lines} lines before these are`;
-    return `${told} in the transcript.\n${text.slice(start)}`;
+    const earlier = lines === 1 ? '1 earlier line is' : `${lines} earlier lines are`;
+    const said = text.slice(start);
+    const last = /\n./s.test(said) ? 'The last lines:' : 'The last line:';
+    return `${earlier} in the transcript. ${last}\n${said}`;
   }
 
   function say(text) {
-    // A screen reader says what is added, and not what goes: the elements
-    // already said go as the next one comes.
+    // A screen reader says what is added, and not what goes: the one
+    // before, if still held, stays beside the next one, so that the region
+    // is never emptied and filled at once.
     while (announcements.childElementCount > 1) announcements.firstElementChild.remove();
     const said = document.createElement('div');
-    said.textContent = text;
+    said.textContent = text === last_said ? `${text} ` : text;
+    last_said = said.textContent;
     announcements.append(said);
+    clearTimeout(held_timer);
+    held_timer = setTimeout(() => announcements.replaceChildren(), held_ms);
   }
 
   // Keeps what the program wrote, to be said at the next announce().
@@ -84,8 +101,16 @@ Module.speech = (() => {
     return () => clearTimeout(timer);
   }
 
+  // Says a message of the page's own, at once: the page's status shows it,
+  // and is not a live region, which a screen reader reading the page would
+  // name even while it is empty.
+  function tell(text) {
+    say(text);
+  }
+
   // Forgets what was said and what was to be, for a new session.
   function reset() {
+    clearTimeout(held_timer);
     unannounced = '';
     question = '';
     announcements.replaceChildren();
@@ -96,5 +121,5 @@ Module.speech = (() => {
     announce();
   }, 1500), { once: true });
 
-  return { note, announce, repeat_question, say_farewell, reset };
+  return { note, announce, repeat_question, say_farewell, tell, reset };
 })();

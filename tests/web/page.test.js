@@ -341,22 +341,26 @@ Goodbye!
         await page.close();
       });
 
-      // Keeps, as window.told, each message the status gives from now on: a
-      // screen reader says each element added to it.
+      // Keeps, as window.told, each message the status shows from now on,
+      // and as window.said, each announcement given a screen reader.
       function watch_told(page) {
         return page.evaluate(() => {
           window.told = [];
+          window.said = [];
           new MutationObserver((changes) => {
-            for (const change of changes) {
-              for (const node of change.addedNodes) if (node.nodeType === Node.ELEMENT_NODE) window.told.push(node.textContent);
-            }
+            for (const change of changes) if (change.addedNodes.length > 0) window.told.push(change.target.textContent);
           }).observe(document.getElementById('status'), { childList: true });
+          new MutationObserver((changes) => {
+            for (const change of changes) for (const node of change.addedNodes) window.said.push(node.textContent);
+          }).observe(document.getElementById('announcements'), { childList: true });
         });
       }
 
       // Copy transcript pressed twice, with the clipboard's writing allowed
-      // or refused: each press gives the status a new message, which a
-      // screen reader says again though its words are the same.
+      // or refused: each press shows its message in the status and says it
+      // again, in text not the same as the one before, which a screen reader
+      // would take for the same message given twice; white space apart,
+      // which is not said.
       const copies = [
         {
           name: 'copied',
@@ -382,12 +386,15 @@ Goodbye!
                 value: { writeText: () => (refused ? Promise.reject(new DOMException('refused', 'NotAllowedError')) : Promise.resolve()) },
               });
             }, c.refused);
-            await watch_told(page);
             await type_keys(page, '3\r');
+            await watch_told(page);
             await page.click('#copy');
             await page.waitForFunction(() => window.told.length === 1);
             await page.click('#copy');
             await page.waitForFunction(() => window.told.length === 2);
+            const said = await page.evaluate(() => window.said);
+            assert.deepEqual(said.map((text) => text.trim()), c.told);
+            assert.notEqual(said[0], said[1], 'said in the same text twice');
             assert.deepEqual(await page.evaluate(() => ({
               told: window.told,
               status: document.getElementById('status').textContent,
@@ -497,7 +504,7 @@ Day 1 - High: `;
         { name: 'a low handed over by Ctrl-D, then Ctrl-D', keys: '-3\x04\x04', farewell: 'Day 2 - High: \nGoodbye!\n' },
       ];
 
-      test('the live region holds the newest answer and the one before, and the end is told once the farewell has been said', async (t) => {
+      test('each answer is said, and the end is told once the farewell has been said', async (t) => {
         const page = await open_page(opened.browser, opened.server.url);
         // Once the first prompt is said, the page says each answer at once.
         await page.waitForSelector('#announcements > *', { timeout: 20000 });
@@ -514,8 +521,8 @@ Day 1 - High: `;
         for (const c of farewells) {
           await t.test(c.name, async () => {
             await type_keys(page, '3\r6\r');
-            const region = await page.$$eval('#announcements > *', (said) => said.map((element) => element.textContent));
-            assert.deepEqual(region, ['\nDay 1 - High: ', 'Day 1 - Low: ']);
+            const answers = await page.evaluate(() => window.said.slice(-2).map(({ text }) => text));
+            assert.deepEqual(answers, ['\nDay 1 - High: ', 'Day 1 - Low: ']);
             await type_keys(page, c.keys);
             await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 },
               session_ended);

@@ -1,32 +1,37 @@
 #!/usr/bin/env python3
-"""The web page as a screen reader says it: Orca in Firefox, headless.
+"""The web page as a screen reader says it: Orca in Firefox and Chromium,
+headless.
 
-    screen_reader_test.py [--browser firefox|chromium] [--runs N] [--jobs N]
-                          [--page PAGE] [--keep DIR]
+    screen_reader_test.py [--browser firefox|chromium ...] [--runs N]
+                          [--jobs N] [--page PAGE] [--keep DIR]
 
 Each run starts, in a fresh home folder and on a display of its own, Xvfb,
 a D-Bus session, the accessibility bus, speech-dispatcher with its dummy
-voice only, Orca and Firefox ESR (or Chromium) with the page (build/web/
+voice only, Orca and Firefox ESR or Chromium with the page (build/web/
 temperature-calculator.html by default). It types the keys of STEPS with
 xdotool, each once Orca has said what the one before is to bring, or
 something else, and then fallen quiet (or after 20 seconds), stops Orca,
 and reads what Orca said from its debug log, by the time of each
 utterance. As the page opens, the first prompt must be said
 last. Between each key that hands a line over and the next key, Orca must
-say exactly what STEPS lists: what the program answered, whole and once,
-the page's own messages, and the control the focus moves to when the
-person moves it. The echo of keys, Orca's own mode changes and Chromium's
-own words are left aside. A
-run that says anything else, in another order, or nothing, fails, and so
-does the test: Orca's timing varies from run to run, so every run is held
-to the same order. --jobs runs that many at once (default 1, of 3 runs).
+say exactly what STEPS lists, the same in both browsers: what the program
+answered, whole and once, an answer the same as the one before too; the
+page's own messages; the control the focus moves to when the person moves
+it; and, read in browse mode, the page's own lines. The echo of keys, the
+white space around what is said, Orca's own mode changes and the word
+Chromium adds as the focus enters the field's form are left aside. A run
+that says anything else, in another order, or nothing, fails, and so does
+the test: Orca's timing varies from run to run, so every run is held to
+the same order. --runs is the number of runs in each browser given by
+--browser (default: 3 in each); --jobs runs that many at once (default
+1), the browsers taking turns.
 
 Every process is stopped however the run ends, on SIGINT, SIGTERM or
 SIGHUP too, and a run that takes over 240 seconds is broken off and fails.
---keep leaves each run's logs in DIR/run-N; otherwise they go with the
+--keep leaves each run's logs in DIR/BROWSER-N; otherwise they go with the
 run's temporary folder. What Orca said in a failing run is printed. Needs
 Debian's orca, speech-dispatcher, at-spi2-core, xvfb, x11-utils, xdotool,
-xclip and firefox-esr or chromium. Runs as any user, root too.
+xclip, firefox-esr and chromium. Runs as any user, root too.
 """
 
 import argparse
@@ -62,6 +67,8 @@ START = (
     "Please enter the number of days, between 3 and 10, inclusive: "
 )
 NOT_A_DAY_COUNT = "Invalid entry, please enter a number between 3 and 10, inclusive: "
+NOT_A_QUERY = "Invalid entry, please enter a number between 1 and 3, inclusive: "
+AVERAGE_TO_DAY_2 = "The average temperature up to day 2 is: 1.25\n\n" + QUERY
 FAREWELL = "Goodbye!"
 # When the session has ended, the focus stays in the field, and the page
 # says so once the farewell has been said; Enter in the field begins the
@@ -76,6 +83,38 @@ STARTED = [START]
 # field.
 TO_END_SESSION = ["leaving form.", "End session Ctrl-D push button."]
 BACK_TO_THE_FIELD = ["Answer entry.", HELP]
+THE_BUTTONS = ["End session Ctrl-D push button.", "Copy transcript push button.", "Save transcript push button."]
+
+# An answer the same as the one before is said again, however it comes: a
+# query asked twice, and again by Up and Enter; two numbers out of range.
+REPEATED_ANSWERS = [
+    ("2", "Return", [AVERAGE_TO_DAY_2]),
+    ("2", "Return", [AVERAGE_TO_DAY_2]),
+    ("", "Up", ["2"]),
+    ("", "Return", [AVERAGE_TO_DAY_2]),
+    ("5", "Return", [NOT_A_QUERY]),
+    ("0", "Return", [NOT_A_QUERY]),
+]
+
+# Back in the field right after an answer, the question is said again,
+# though it is all the answer said.
+BACK_RIGHT_AFTER_AN_ANSWER = [
+    ("", "Tab", TO_END_SESSION),
+    ("", "shift+Tab", [*BACK_TO_THE_FIELD, "Day 1 - Low: "]),
+]
+
+# Read in browse mode from End session, down past the buttons, then from the
+# end of the page up to the transcript's last line, the page is the
+# transcript, its controls and the help line, and nothing that was said;
+# Tab from there goes to the field.
+BROWSED_TO_THE_END = [
+    ("", "Tab", TO_END_SESSION),
+    ("", "Down", [HELP]),
+    ("", "ctrl+End", [HELP]),
+    ("", "Up", THE_BUTTONS),
+    ("", "Up", ["Day 1 - Low: ", "Answer entry."]),
+    ("", "Tab", [*BACK_TO_THE_FIELD, "Day 1 - Low: "]),
+]
 
 # A paste of the example session with 200 questions, and the end: all that
 # it brings is written at once.
@@ -88,21 +127,24 @@ PASTED = "3\n6\n-3\n7\n-5\n9\n-4\n" + "".join(f"{day % 3 + 1}\n" for day in rang
 # 150 ms apart, as xdotool's key command takes them, and "sleep S key" in
 # between pauses for S seconds. Text that is no number at
 # the day count, twice, gets the same answer twice: each must be said. The
-# example session follows; then Enter after the end, and Ctrl-D at a
-# reading. Then a session left for End session and back, and ended by End
-# session; and the paste, said by its end. Then what is typed after the
-# end, and Copy transcript.
+# example session follows, left for End session and read in browse mode at
+# a reading, and with answers repeated at the query; then Enter after the
+# end, and Ctrl-D at a reading. Then a session left for End session and
+# back, and ended by End session; and the paste, said by its end. Then what
+# is typed after the end, and Copy transcript.
 STEPS = [
     ("x", "Return", [NOT_A_DAY_COUNT]),
     ("x", "Return", [NOT_A_DAY_COUNT]),
     ("3", "Return", ["Day 1 - High: "]),
     ("6", "Return", ["Day 1 - Low: "]),
+    *BACK_RIGHT_AFTER_AN_ANSWER,
+    *BROWSED_TO_THE_END,
     ("-3", "Return", ["Day 2 - High: "]),
     ("7", "Return", ["Day 2 - Low: "]),
     ("-5", "Return", ["Day 3 - High: "]),
     ("9", "Return", ["Day 3 - Low: "]),
     ("-4", "Return", [TABLE + "\n" + QUERY]),
-    ("2", "Return", ["The average temperature up to day 2 is: 1.25\n\n" + QUERY]),
+    *REPEATED_ANSWERS,
     ("-1", "Return", ENDED),
     ("", "Return", STARTED),
     ("3", "Return", ["Day 1 - High: "]),
@@ -118,8 +160,7 @@ STEPS = [
         PASTED,
         PASTE,
         [
-            "605 lines before these are in the transcript.\n"
-            "The average temperature up to day 2 is: 1.25\n\n" + QUERY + "\n" + FAREWELL,
+            "605 earlier lines are in the transcript. The last lines:\n" + AVERAGE_TO_DAY_2 + "\n" + FAREWELL,
             *ENDED[1:],
         ],
     ),
@@ -156,14 +197,24 @@ def copy_twice_steps():
 
 STEPS += after_the_end_steps() + copy_twice_steps()
 
-# Orca's own words, said as its mode changes with the focus, and those
-# Chromium adds of its own, for the form the field stands in and as a page
-# loads: the page's text is judged, not these.
+# Orca's own words, said as its mode changes with the focus: the page's
+# text is judged, not these.
 ORCA_MODES = ("Browse mode", "Focus mode")
-LEFT_ASIDE = {
-    "firefox": ORCA_MODES,
-    "chromium": (*ORCA_MODES, "form", "Loading.  Please wait."),
-}
+BROWSERS = ("firefox", "chromium")
+
+
+def the_pages_words(browser, heard):
+    """Returns what Orca said, its key echoes left out, without the white
+    space around each utterance, which is not heard (Orca leaves it around
+    a line read in browse mode), but for its mode changes, and in Chromium
+    for the word "form", which Orca says there as the focus enters the form
+    the field stands in: left aside right before the field's name, and
+    nowhere else. (What else Chromium adds, "Loading.  Please wait." as the
+    page loads, comes before the first prompt, which is judged alone.)"""
+    heard = [text.strip() for text in heard if text not in ORCA_MODES]
+    if browser == "chromium":
+        heard = [text for text, then in zip(heard, [*heard[1:], None]) if (text, then) != ("form", "Answer entry.")]
+    return heard
 
 # An utterance in Orca's debug log: its time, and its text, whose further
 # lines are indented to line up. The echo of a key has a space before the
@@ -387,8 +438,7 @@ def run_session(browser, page, folder):
         )
         opened = now()
         # Orca reads the newly loaded page first, then the first prompt.
-        aside = LEFT_ASIDE[browser]
-        hear(processes, orca_log, opened, aside, lambda heard: START.strip() in heard, 60)
+        hear(processes, orca_log, opened, browser, lambda heard: START.strip() in heard, 60)
 
         keys = []
         for text, key, expected in STEPS:
@@ -399,7 +449,7 @@ def run_session(browser, page, folder):
                 subprocess.run(["xdotool", "type", "--delay", "150", "--", text], env=env, check=True, timeout=30)
             keys.append((start, now()))
             subprocess.run(["xdotool", "key", "--delay", "150", *key.split()], env=env, check=True, timeout=30)
-            hear(processes, orca_log, keys[-1][1], aside, said_in_full(expected), STEP_LIMIT)
+            hear(processes, orca_log, keys[-1][1], browser, said_in_full(expected), STEP_LIMIT)
         finish = now()
     finally:
         processes.stop_all()
@@ -428,11 +478,10 @@ def said_in_full(expected):
     return lambda heard: heard == wanted or heard != wanted[: len(heard)]
 
 
-def hear(processes, orca_log, since, aside, done, limit):
-    """Waits until what Orca has said since the time since, but for the echo
-    of keys and the words aside, is done, and Orca has then been quiet for
-    QUIET seconds. Gives up after limit seconds, leaving the judging to
-    judge()."""
+def hear(processes, orca_log, since, browser, done, limit):
+    """Waits until the page's words that Orca has said in browser since the
+    time since are done, and Orca has then been quiet for QUIET seconds.
+    Gives up after limit seconds, leaving the judging to judge()."""
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         processes.pause(0.2)
@@ -442,7 +491,7 @@ def hear(processes, orca_log, since, aside, done, limit):
             continue
         spoken = [(at + 86400 if at < since - 43200 else at, text, echo) for at, text, echo in spoken]
         recent = [(at, text, echo) for at, text, echo in spoken if at >= since]
-        heard = [text for _, text, echo in recent if not echo and text not in aside]
+        heard = the_pages_words(browser, [text for _, text, echo in recent if not echo])
         quiet = not recent or now() - recent[-1][0] >= QUIET
         if quiet and done(heard):
             return
@@ -512,10 +561,10 @@ CHROMIUM_FLAGS = [
 ]
 
 
-def judge(spoken, opened, keys, finish, aside):
-    """Returns, for the page's opening and for each step, what Orca said
-    that it should not have, as lines of text; an empty list if the run is
-    right."""
+def judge(spoken, opened, keys, finish, browser):
+    """Returns, for the page's opening and for each step, what Orca said in
+    browser that it should not have, as lines of text; an empty list if the
+    run is right."""
     # Orca's log gives the time of day alone: a run may pass midnight.
     spoken = [(at + 86400 if at < opened - 43200 else at, text, echo) for at, text, echo in spoken]
     problems = []
@@ -527,12 +576,7 @@ def judge(spoken, opened, keys, finish, aside):
     for index, (text, key, expected) in enumerate(STEPS):
         begin = keys[index][1]
         end = keys[index + 1][0] if index + 1 < len(keys) else finish
-        heard = [
-            utterance
-            for at, utterance, echo in spoken
-            if begin <= at < end and not echo and utterance not in aside
-        ]
-        # Orca says a message without the white space around it.
+        heard = the_pages_words(browser, [utterance for at, utterance, echo in spoken if begin <= at < end and not echo])
         wanted = [piece.strip() for piece in expected]
         if heard != wanted:
             problems.append(f"after {text!r} and {key}:\n  said   {heard!r}\n  wanted {wanted!r}")
@@ -543,13 +587,13 @@ def one_run(run, browser, page, keep):
     folder = pathlib.Path(tempfile.mkdtemp(prefix=f"screen-reader-{run}-"))
     try:
         spoken, opened, keys, finish = run_session(browser, page, folder)
-        problems = judge(spoken, opened, keys, finish, LEFT_ASIDE[browser])
+        problems = judge(spoken, opened, keys, finish, browser)
         return problems, [f"{at:.3f} {text!r}" for at, text, _ in spoken]
     except (OSError, RuntimeError, subprocess.SubprocessError) as error:
         return [f"the run broke off: {error}"], []
     finally:
         if keep:
-            target = pathlib.Path(keep) / f"run-{run}"
+            target = pathlib.Path(keep) / run
             shutil.rmtree(target, ignore_errors=True)
             shutil.copytree(folder, target, ignore=shutil.ignore_patterns("home", "browser-profile", "runtime"))
         shutil.rmtree(folder, ignore_errors=True)
@@ -557,7 +601,7 @@ def one_run(run, browser, page, keep):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--browser", choices=sorted(LEFT_ASIDE), default="firefox")
+    parser.add_argument("--browser", nargs="+", choices=BROWSERS, default=list(BROWSERS))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--page", default=str(DEFAULT_PAGE))
@@ -567,23 +611,22 @@ def main():
         sys.exit(f"no page at {arguments.page}: build it with cmake --workflow --preset web")
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, stop_every_run)
+    # The browsers take turns, so that runs at once are of both.
+    runs = [(f"{browser}-{number}", browser) for number in range(1, arguments.runs + 1) for browser in arguments.browser]
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
-        runs = [
-            pool.submit(one_run, run, arguments.browser, arguments.page, arguments.keep)
-            for run in range(1, arguments.runs + 1)
-        ]
-        for run, future in enumerate(runs, start=1):
+        futures = [pool.submit(one_run, run, browser, arguments.page, arguments.keep) for run, browser in runs]
+        for (run, _), future in zip(runs, futures):
             problems, spoken = future.result()
             if problems:
                 failed += 1
-                print(f"run {run}: FAILED")
+                print(f"{run}: FAILED")
                 print("\n".join(problems))
                 print("  Orca said:\n    " + "\n    ".join(spoken))
             else:
-                print(f"run {run}: every answer said once, in order")
+                print(f"{run}: every answer said once, in order")
     if failed:
-        sys.exit(f"{failed} of {arguments.runs} runs failed")
+        sys.exit(f"{failed} of {len(runs)} runs failed")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 // What the page gives a screen reader to say, checked in the page itself in
 // headless Chromium and Firefox: one new element of the live region each
 // time the program waits, holding exactly what it wrote since the last
-// wait. Whether a screen reader then says it is screen_reader_test.py's to
-// tell: these checks cannot hear.
+// wait, and never the same text twice in a row. Whether a screen reader
+// then says it is screen_reader_test.py's to tell: these checks cannot
+// hear.
 //
 //   node --test tests/web/speech.test.js    after cmake --workflow --preset web
 'use strict';
@@ -12,13 +13,22 @@ const { describe, test } = require('node:test');
 
 const { browser_names } = require('./browsers.js');
 const {
-  click, focused_id, open_for_tests, open_page, paste, shown, type_keys, until_waiting,
+  click, focused_id, open_for_tests, open_page, paste, set_clock, shown, type_keys, until_waiting,
 } = require('./page_driver.js');
 
 const start = `---=== VOK Temperature Calculator V2.0 ===---
 Please enter the number of days, between 3 and 10, inclusive: `;
 const query = 'Enter a number between 1 and 3 to see the average temperature for the entered number of days, '
   + 'enter a negative number to exit: ';
+const not_a_day_count = '\nInvalid entry, please enter a number between 3 and 10, inclusive: ';
+const not_a_query = '\nInvalid entry, please enter a number between 1 and 3, inclusive: ';
+const table = `
+Day  Hi  Low
+1    6    -3
+2    7    -5
+3    9    -4
+
+${query}`;
 const help = 'Type an answer and press Enter; Ctrl-D or End session ends the session, and then Enter begins a new one.';
 const session_ended = 'The session has ended: Enter or Start again begins a new one.';
 // For what is said rather than when: the page's timers that give a screen
@@ -28,8 +38,8 @@ const hurried = { clock: 'hurried' };
 // Keys, then each announcement they bring, in order. Carriage return is
 // Enter and 0x04 is Ctrl-D.
 const typed_steps = [
-  ['x\r', '\nInvalid entry, please enter a number between 3 and 10, inclusive: '],
-  ['x\r', '\nInvalid entry, please enter a number between 3 and 10, inclusive: '],
+  ['x\r', not_a_day_count],
+  ['x\r', not_a_day_count],
   ['3\r', '\nDay 1 - High: '],
   ['six\r', 'Day 1 - High: '],
   ['6\r', 'Day 1 - Low: '],
@@ -37,44 +47,46 @@ const typed_steps = [
   ['7\r', 'Day 2 - Low: '],
   ['-5\r', 'Day 3 - High: '],
   ['9\r', 'Day 3 - Low: '],
-  ['-4\r', `
-Day  Hi  Low
-1    6    -3
-2    7    -5
-3    9    -4
-
-${query}`],
-  ['0\r', '\nInvalid entry, please enter a number between 1 and 3, inclusive: '],
+  ['-4\r', table],
+  ['0\r', not_a_query],
   ['2\r', `
 The average temperature up to day 2 is: 1.25
 
 ${query}`],
   ['-1\r', `
 Goodbye!
-`],
+`, session_ended],
 ];
 
-// Watches the live region: each element added to it, as its text then, and
-// any other change to it, which a screen reader could say as well. What it
-// already holds counts as heard: the page may have announced the first
-// prompt before the watch began.
-function watch_announcements(page) {
-  return page.evaluate(() => {
-    if (window.heard) return;
+// What a screen reader says of an announcement: not the white space around
+// it.
+function as_heard(text) {
+  return text.trim();
+}
+
+// Put in the page before its own script: watches the live region from the
+// start. Each element added to it goes in window.heard, as its text then,
+// with the region's whole text and the focus; each that goes, in
+// window.gone; any other change to it, which a screen reader could say as
+// well, in window.heard too.
+function watch_announcements() {
+  window.heard = [];
+  window.gone = [];
+  new MutationObserver((records) => {
     const region = document.getElementById('announcements');
-    window.heard = [...region.children].map((node) => ({ text: node.textContent, focus: '', at: 0 }));
-    new MutationObserver((records) => {
-      for (const record of records) {
-        if (record.type === 'childList' && record.target === region) {
-          for (const node of record.addedNodes) {
-            window.heard.push({ text: node.textContent, focus: document.activeElement?.id ?? '', at: performance.now() });
-          }
-        } else {
-          window.heard.push({ changed: record.type });
+    for (const record of records) {
+      if (region === null || !region.contains(record.target)) continue;
+      const at = performance.now();
+      if (record.type === 'childList' && record.target === region) {
+        for (const node of record.addedNodes) {
+          window.heard.push({ text: node.textContent, region: region.textContent, focus: document.activeElement?.id ?? '', at });
         }
+        for (const node of record.removedNodes) window.gone.push({ text: node.textContent, at });
+      } else {
+        window.heard.push({ changed: record.type });
       }
-    }).observe(region, { childList: true, subtree: true, characterData: true, attributes: true });
-  });
+    }
+  }).observe(document, { childList: true, subtree: true, characterData: true, attributes: true });
 }
 
 // What was announced since the last call.
@@ -82,11 +94,15 @@ function heard(page) {
   return page.evaluate(() => window.heard.splice(0));
 }
 
-// Opens the page, and waits until the first prompt is announced, which is a
-// moment after the page has loaded; clock is open_page's.
-async function open_and_hear_first_prompt(browser, url, clock = {}) {
-  const page = await open_page(browser, url, undefined, clock);
-  await watch_announcements(page);
+// Opens the page, watching its live region, and waits until the first
+// prompt is announced, which is a moment after the page has loaded; clock
+// is open_page's.
+async function open_and_hear_first_prompt(browser, url, { clock = 'real' } = {}) {
+  const page = await browser.newPage();
+  await set_clock(page, clock);
+  await page.evaluateOnNewDocument(watch_announcements);
+  await page.setViewport({ width: 800, height: 600 });
+  await page.goto(url);
   await page.waitForFunction(() => window.heard.length > 0, { timeout: 20000 });
   assert.deepEqual((await heard(page)).map(({ text }) => text), [start], 'as the page opened');
   return page;
@@ -99,10 +115,11 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
 
       test('each Enter brings one announcement: all the program wrote since, and no echo', async () => {
         const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
-        for (const [keys, announced] of typed_steps) {
+        for (const [keys, ...announced] of typed_steps) {
           await type_keys(page, keys);
           const said = await heard(page);
-          assert.deepEqual(said.map(({ text, changed }) => text ?? `a change: ${changed}`), [announced], `after ${JSON.stringify(keys)}`);
+          assert.deepEqual(said.map(({ text, changed }) => (text === undefined ? `a change: ${changed}` : as_heard(text))),
+            announced.map(as_heard), `after ${JSON.stringify(keys)}`);
         }
         await page.close();
       });
@@ -112,8 +129,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
         await type_keys(page, '3\r6\r\x04');
         await heard(page);
         await click(page, '#again');
-        assert.deepEqual((await heard(page)).map(({ text }) => text), [start]);
-        assert.equal(await page.$eval('#announcements', (region) => region.textContent), start);
+        assert.deepEqual((await heard(page)).map(({ text, region }) => [text, region]), [[start, start]]);
         await page.close();
       });
 
@@ -144,7 +160,7 @@ ${query}`]);
         const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
         const queries = Array.from({ length: 200 }, (_, i) => i % 3 + 1);
         await paste(page, `3\n6\n-3\n7\n-5\n9\n-4\n${queries.join('\n')}\n`);
-        assert.deepEqual((await heard(page)).map(({ text }) => text), [`605 lines before these are in the transcript.
+        assert.deepEqual((await heard(page)).map(({ text }) => text), [`605 earlier lines are in the transcript. The last lines:
 The average temperature up to day 2 is: 1.25
 
 ${query}`]);
@@ -154,17 +170,117 @@ ${query}`]);
         await page.close();
       });
 
+      // Lines pasted, and what the program writes for them, of the length
+      // given: up to 500 characters it is said whole; longer, by its last
+      // lines that fit in 250 characters, at least the last, after how many
+      // lines came before.
+      const readings = '3\n6\n-3\n7\n-5\n';
+      const prompts = '\nDay 1 - High: Day 1 - Low: Day 2 - High: Day 2 - Low: ';
+      const around_the_limit = [
+        {
+          length: 500,
+          pasted: `${readings}${'x\n'.repeat(3)}9\n${'x\n'.repeat(15)}-4\n`,
+          written: `${prompts}${'Day 3 - High: '.repeat(4)}${'Day 3 - Low: '.repeat(16)}${table}`,
+          said: `${prompts}${'Day 3 - High: '.repeat(4)}${'Day 3 - Low: '.repeat(16)}${table}`,
+        },
+        {
+          length: 501,
+          pasted: `${readings}${'x\n'.repeat(4)}9\n${'x\n'.repeat(14)}-4\n`,
+          written: `${prompts}${'Day 3 - High: '.repeat(5)}${'Day 3 - Low: '.repeat(15)}${table}`,
+          said: `2 earlier lines are in the transcript. The last lines:${table}`,
+        },
+        {
+          length: 505,
+          pasted: `3\n${'x\n'.repeat(35)}`,
+          written: `\n${'Day 1 - High: '.repeat(36)}`,
+          said: `1 earlier line is in the transcript. The last line:\n${'Day 1 - High: '.repeat(36)}`,
+        },
+      ];
+
+      test('output of up to 500 characters is said whole, and just over them by its end', async () => {
+        for (const { length, pasted, written, said } of around_the_limit) {
+          assert.equal(written.length, length);
+          const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
+          await paste(page, pasted);
+          assert.ok((await shown(page)).endsWith(`${pasted}${written}`), `the program wrote ${length} characters`);
+          assert.deepEqual((await heard(page)).map(({ text }) => text), [said], `${length} characters written`);
+          await page.close();
+        }
+      });
+
+      // Keys, or what the person does, then what is heard, in order: an
+      // answer the same as the one before is said again, in text that is
+      // not the same, but for white space, which is not heard.
+      const tab_and_back = async (page) => {
+        await page.keyboard.press('Tab');
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('Tab');
+        await page.keyboard.up('Shift');
+      };
+      const up_and_enter = async (page) => {
+        await page.keyboard.press('ArrowUp');
+        await type_keys(page, '\r');
+      };
+      const average_to_day_2 = `
+The average temperature up to day 2 is: 1.25
+
+${query}`;
+      const repeated = [
+        ['x\r', [not_a_day_count]],
+        ['x\r', [not_a_day_count]],
+        ['x\r', [not_a_day_count]],
+        ['3\r6\r', ['\nDay 1 - High: ', 'Day 1 - Low: ']],
+        [tab_and_back, ['Day 1 - Low: ']],
+        [tab_and_back, ['Day 1 - Low: ']],
+        ['-3\r7\r-5\r9\r-4\r', ['Day 2 - High: ', 'Day 2 - Low: ', 'Day 3 - High: ', 'Day 3 - Low: ', table]],
+        ['2\r', [average_to_day_2]],
+        ['2\r', [average_to_day_2]],
+        [up_and_enter, [average_to_day_2]],
+        ['5\r', [not_a_query]],
+        ['0\r', [not_a_query]],
+      ];
+
+      test('an answer the same as the one before is announced again, never in the same text twice in a row', async () => {
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
+        const texts = [start];
+        for (const [keys, announced] of repeated) {
+          if (typeof keys === 'string') await type_keys(page, keys);
+          else await keys(page);
+          const said = (await heard(page)).map(({ text }) => text);
+          assert.deepEqual(said.map(as_heard), announced.map(as_heard), `after ${keys.name || JSON.stringify(keys)}`);
+          texts.push(...said);
+        }
+        const alike = texts.filter((text, i) => i > 0 && text === texts[i - 1]);
+        assert.deepEqual(alike, [], 'announced in the same text as the one before');
+        await page.close();
+      });
+
+      test('once said, an announcement leaves the page, where a person reading it meets the transcript alone', async () => {
+        const page = await open_and_hear_first_prompt(opened.browser, opened.server.url);
+        await type_keys(page, '3\r');
+        const [said] = await heard(page);
+        assert.equal(said.text, '\nDay 1 - High: ');
+        await page.waitForFunction((text) => window.gone.some((gone) => gone.text === text), { timeout: 20000 }, said.text);
+        const gone = await page.evaluate((text) => window.gone.find((element) => element.text === text), said.text);
+        // A screen reader takes an announcement as it comes, which may be a
+        // moment later on a busy machine.
+        assert.ok(gone.at - said.at >= 500, `the announcement went ${gone.at - said.at} ms after it came`);
+        const page_text = await page.$eval('main', (main) => main.textContent);
+        assert.equal(page_text.split('Day 1 - High: ').length - 1, 1, 'the answer is on the page once, in the transcript');
+        await page.close();
+      });
+
       test('Ctrl-D and End session: the farewell is announced, and the input entered with End session first', async () => {
         // Keys, then text left in the field, then what ends the input.
         for (const [keys, left, end_by, announced] of [
-          ['3\r6\r', '', 'Ctrl-D', ['\nGoodbye!\n']],
-          ['3\r6\r', '', '#end', ['\nGoodbye!\n']],
+          ['3\r6\r', '', 'Ctrl-D', ['\nGoodbye!\n', session_ended]],
+          ['3\r6\r', '', '#end', ['\nGoodbye!\n', session_ended]],
           ['3\r6\r-3\r7\r-5\r9\r-4\r', '2', '#end', [`
 The average temperature up to day 2 is: 1.25
 
 ${query}
 Goodbye!
-`]],
+`, session_ended]],
         ]) {
           const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
           await type_keys(page, keys);
@@ -187,7 +303,7 @@ Goodbye!
         await type_keys(page, '-1\r');
         await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 }, session_ended);
         const [farewell, ...more] = await heard(page);
-        assert.deepEqual(more, []);
+        assert.deepEqual(more.map(({ text }) => text), [session_ended]);
         assert.equal(farewell.text, '\nGoodbye!\n');
         assert.equal(farewell.focus, 'field');
         assert.equal(await focused_id(page), 'field');
@@ -228,7 +344,9 @@ Goodbye!
           if (key === 'Control+KeyD') await page.keyboard.up('Control');
           assert.equal(await focused_id(page), 'field', `after ${key}`);
         }
-        assert.deepEqual((await heard(page)).map(({ text }) => text), ['\nGoodbye!\n']);
+        // The end is told at the Ctrl-D after it, and once the farewell has
+        // had time to be said.
+        assert.deepEqual((await heard(page)).map(({ text }) => as_heard(text)), ['Goodbye!', session_ended, session_ended]);
         assert.equal(await page.$eval('#field', (field) => field.value), '10');
         await type_keys(page, '\r');
         assert.deepEqual((await heard(page)).map(({ text }) => text), [`${start}\nDay 1 - High: `]);
@@ -245,7 +363,7 @@ Goodbye!
           await page.keyboard.press('Tab');
           await page.keyboard.up('Shift');
           assert.equal(await focused_id(page), 'field');
-          assert.deepEqual((await heard(page)).map(({ text }) => text), ['Day 1 - High: '], `back ${round}`);
+          assert.deepEqual((await heard(page)).map(({ text }) => as_heard(text)), ['Day 1 - High:'], `back ${round}`);
         }
         await type_keys(page, '6\r');
         assert.deepEqual((await heard(page)).map(({ text }) => text), ['Day 1 - Low: ']);
