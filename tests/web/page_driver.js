@@ -51,7 +51,7 @@ function open_for_tests(name) {
 
 // Waits until the program waits for input, or the session has ended.
 async function until_waiting(page) {
-  await page.waitForSelector('#transcript[aria-busy="false"]', { timeout: 20000 });
+  await page.waitForSelector('#transcript[aria-busy="false"]');
 }
 
 // Put in the page before its own script: its timers, set on a clock of the

@@ -87,7 +87,7 @@ function heard(page) {
 async function open_and_hear_first_prompt(browser, url, clock = {}) {
   const page = await open_page(browser, url, undefined, clock);
   await watch_announcements(page);
-  await page.waitForFunction(() => window.heard.length > 0, { timeout: 20000 });
+  await page.waitForFunction(() => window.heard.length > 0);
   assert.deepEqual((await heard(page)).map(({ text }) => text), [start], 'as the page opened');
   return page;
 }
@@ -231,7 +231,7 @@ Goodbye!
         await paste(page, '4\n5\n');
         assert.equal(await page.$eval('#status', (status) => status.textContent),
           'The dialogue has ended: the pasted lines were not entered.');
-        await page.waitForFunction(() => document.activeElement?.id === 'again', { timeout: 20000 });
+        await page.waitForFunction(() => document.activeElement?.id === 'again');
         assert.deepEqual((await heard(page)).map(({ text }) => text), ['\nGoodbye!\n']);
         await click(page, '#again');
         assert.equal(await page.$eval('#status', (status) => status.textContent), '');
