@@ -169,14 +169,32 @@ async function make_page(session) {
       on_new_document.push({ source: fn.toString(), args });
       return Promise.resolve();
     },
-    // Sizes the window so that the page's view is width by height: the
-    // window's toolbar takes the rest.
+    // Sizes the window so that the page's view is width by height, the
+    // window's toolbar taking the rest. The page learns of its new size a
+    // moment after the window has it, and only then tells how much the
+    // toolbar takes, which a window just opened may not have told right.
     async setViewport({ width, height }) {
-      const [wide, high] = await run(() => [outerWidth - innerWidth, outerHeight - innerHeight], []);
-      await command('POST', '/window/rect', { width: width + wide, height: height + high });
-      const view = await run(() => [innerWidth, innerHeight], []);
-      if (view[0] !== width || view[1] !== height) {
-        throw new Error(`the view is ${view.join('x')}, not ${width}x${height}: the window cannot be that size`);
+      let toolbar = null;
+      for (;;) {
+        const seen = await run((w, h) => new Promise((resolve) => {
+          const sized = () => {
+            if (w !== null && (outerWidth !== w || outerHeight !== h)) return;
+            removeEventListener('resize', sized);
+            resolve({ wide: outerWidth - innerWidth, high: outerHeight - innerHeight, view: [innerWidth, innerHeight] });
+          };
+          addEventListener('resize', sized);
+          sized();
+        }), toolbar === null ? [null, null] : [width + toolbar.wide, height + toolbar.high]);
+        if (seen.view[0] === width && seen.view[1] === height) return;
+        if (toolbar !== null && seen.wide === toolbar.wide && seen.high === toolbar.high) {
+          throw new Error(`the view is ${seen.view.join('x')}, not ${width}x${height}: the window cannot be that size`);
+        }
+        toolbar = seen;
+        const wanted = { width: width + toolbar.wide, height: height + toolbar.high };
+        const got = await command('POST', '/window/rect', wanted);
+        if (got.width !== wanted.width || got.height !== wanted.height) {
+          throw new Error(`the window is ${got.width}x${got.height}, not ${wanted.width}x${wanted.height}: it cannot be that size`);
+        }
       }
     },
     // A string is run as a script; a function is called with the arguments.
