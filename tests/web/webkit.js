@@ -104,8 +104,10 @@ async function until_listening(port, driver) {
       if (ended !== null) throw new Error(`WebKitWebDriver ended (${ended}) before it listened`);
       if (error.code !== 'ECONNREFUSED') throw error;
     }
-    // The driver opens its port a moment after it starts; it tells no one.
-    await new Promise((resolve) => { setImmediate(resolve); });
+    // The driver opens its port a moment after it starts, and tells no one
+    // when: it is asked again, a little later, so as not to take the time
+    // it needs to start.
+    await new Promise((resolve) => { setTimeout(resolve, 20); });
   }
 }
 
