@@ -277,9 +277,11 @@ async function make_page(session) {
     async screenshot({ path: file }) {
       fs.writeFileSync(file, Buffer.from(await command('GET', '/screenshot'), 'base64'));
     },
-    // Only 'request' is known. WebDriver does not see the page's requests:
-    // they are told at close, as the page's own resource timing has them,
-    // from its last load. A data: URL is not one.
+    // Only 'request' is known. WebDriver does not see the page's requests,
+    // and WebKitGTK takes no proxy from it: they are told at close, as the
+    // page's own resource timing has them, from its last load. That misses
+    // a request that failed, or whose answer was kept from the page (to
+    // another origin, say), and a data: URL.
     on(event, handler) {
       if (event !== 'request') throw new Error(`no "${event}" events in WebKit's driver`);
       request_handlers.push(handler);
