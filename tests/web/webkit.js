@@ -311,12 +311,20 @@ async function launch_webkit(driver_path, { javascript = true } = {}) {
   const started = [];
   // Killed also if the tests end without closing it, as puppeteer's are.
   const kill = () => {
-    for (const child of started.reverse()) child.kill();
+    for (const child of started) child.kill();
   };
   process.once('exit', kill);
-  const stop = () => {
+  // The profile goes once nothing can write to it any more.
+  const stop = async () => {
     process.off('exit', kill);
-    kill();
+    await Promise.all(started.map((child) => new Promise((resolve) => {
+      if (child.exitCode !== null || child.signalCode !== null) {
+        resolve();
+        return;
+      }
+      child.once('exit', resolve);
+      child.kill();
+    })));
     fs.rmSync(profile, { recursive: true, force: true });
   };
   try {
@@ -325,6 +333,9 @@ async function launch_webkit(driver_path, { javascript = true } = {}) {
     const env = {
       ...process.env, DISPLAY: `:${screen.line}`, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1',
       XDG_CONFIG_HOME: profile, XDG_CACHE_HOME: profile, XDG_DATA_HOME: profile,
+      // Mesa's shader cache would be written into the profile by the
+      // browser's processes as they end, while it is being removed.
+      MESA_SHADER_CACHE_DISABLE: 'true',
     };
     const port = await free_port();
     const driver = spawn(driver_path, [`--port=${port}`], { env, stdio: 'ignore' });
@@ -340,11 +351,11 @@ async function launch_webkit(driver_path, { javascript = true } = {}) {
       newPage: () => make_page(session),
       async close() {
         await session.command('DELETE', '');
-        stop();
+        await stop();
       },
     };
   } catch (error) {
-    stop();
+    await stop();
     throw error;
   }
 }
