@@ -91,12 +91,16 @@ packages_windows() {
 }
 
 # .ci/web: emscripten and GoogleTest's sources for the page and its
-# in-process tests, the browsers and node for the browser tests.
+# in-process tests, the browsers and node for the browser tests. WebKit is
+# WebKitGTK's MiniBrowser, which its WebDriver brings, on an X display of
+# its own.
 packages_web() {
   need emscripten emcc
   need googletest /usr/src/googletest/CMakeLists.txt
   need chromium chromium
   need firefox-esr firefox-esr
+  need webkit2gtk-driver WebKitWebDriver
+  need xvfb Xvfb
   need nodejs node
   need npm npm
   need python3 python3

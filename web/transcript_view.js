@@ -230,15 +230,17 @@ Module.transcript_view = (() => {
     return Math.max(1, Math.floor(width / column_width));
   }
 
-  // After the screen's width has changed, the blocks far from the view take
-  // the height of their lines at the new width. Each is made anew, as an
+  // After the screen's width has changed, the blocks out of view take the
+  // height of their lines at the new width. Each is made anew, as an
   // undrawn block keeps the height it had when last drawn, at the old
-  // width; those near the view are drawn at the new one. The boxes are all
-  // read before any block is replaced, so that the page is laid out once.
+  // width; those in view are drawn at the new one. A browser draws some
+  // blocks near the view too, but how near differs (WebKit's reach is
+  // short), so none is left to it. The boxes are all read before any block
+  // is replaced, so that the page is laid out once.
   function estimate_again() {
     const far = [...finished_lines.children].filter((block) => {
       const box = block.getBoundingClientRect();
-      return box.bottom < -innerHeight || box.top > 2 * innerHeight;
+      return box.bottom < 0 || box.top > innerHeight;
     });
     for (const block of far) {
       const text = block.textContent;

@@ -1,5 +1,6 @@
 // The browsers the page is tested in, found on PATH or named by the settings
-// CHROMIUM and FIREFOX, each started headless with a fresh profile.
+// CHROMIUM, FIREFOX and WEBKIT_DRIVER, each started headless with a fresh
+// profile: Chromium and Firefox by puppeteer, WebKit by webkit.js.
 'use strict';
 
 const fs = require('node:fs');
@@ -7,12 +8,17 @@ const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
+const { launch_webkit } = require('./webkit.js');
+
 const known = {
   chromium: { setting: 'CHROMIUM', names: ['chromium', 'chromium-browser', 'google-chrome-stable', 'google-chrome'] },
   firefox: { setting: 'FIREFOX', names: ['firefox-esr', 'firefox'] },
+  webkit: { setting: 'WEBKIT_DRIVER', names: ['WebKitWebDriver'] },
 };
 
-const browser_names = Object.keys(known);
+// The browsers puppeteer drives, and with them WebKit.
+const browser_names = ['chromium', 'firefox'];
+const browsers_with_webkit = [...browser_names, 'webkit'];
 
 // Returns the path of the browser to run as name, or throws an error that
 // says how to name one.
@@ -35,6 +41,10 @@ function find_browser(name) {
 // Starts the browser, with JavaScript turned off if javascript is false;
 // close() stops it and removes its profile.
 async function launch(name, { javascript = true } = {}) {
+  if (name === 'webkit') {
+    const browser = await launch_webkit(find_browser(name), { javascript });
+    return { browser, close: () => browser.close() };
+  }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `temperature-calculator-${name}-`));
   const options = { executablePath: find_browser(name), userDataDir: profile };
   if (name === 'firefox') {
@@ -54,7 +64,15 @@ async function launch(name, { javascript = true } = {}) {
       ],
     });
   }
-  const browser = await puppeteer.launch(options);
+  // No step has a time limit of its own, the browser's start among them: a
+  // loaded machine is slow at any, and the run as a whole has its cap.
+  const browser = await puppeteer.launch({ ...options, timeout: 0, protocolTimeout: 0 });
+  const new_page = browser.newPage.bind(browser);
+  browser.newPage = async (...args) => {
+    const page = await new_page(...args);
+    page.setDefaultTimeout(0);
+    return page;
+  };
   return {
     browser,
     async close() {
@@ -64,4 +82,4 @@ async function launch(name, { javascript = true } = {}) {
   };
 }
 
-module.exports = { browser_names, find_browser, launch };
+module.exports = { browser_names, browsers_with_webkit, find_browser, launch };

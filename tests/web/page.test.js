@@ -1,10 +1,10 @@
-// The web page in Chromium and Firefox, headless: the dialogue as a person
-// meets it there, set against the native program at a terminal.
+// The web page in Chromium, Firefox and WebKit, headless: the dialogue as a
+// person meets it there, set against the native program at a terminal.
 //
 //   npm test        after cmake --workflow --preset web and --preset release
 //
 // TEMPERATURE_PAGE and TEMPERATURE_PROGRAM name another page or native
-// program; CHROMIUM and FIREFOX another browser.
+// program; CHROMIUM, FIREFOX and WEBKIT_DRIVER another browser.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -14,7 +14,7 @@ const path = require('node:path');
 const { describe, test } = require('node:test');
 const zlib = require('node:zlib');
 
-const { browser_names, launch } = require('./browsers.js');
+const { browsers_with_webkit, launch } = require('./browsers.js');
 const {
   click, focused_id, let_time_pass, open_for_tests, open_page, page_url_on_disk, paste, set_clock, shown, source_dir, type_keys,
   until_waiting,
@@ -30,7 +30,7 @@ const example_keys = fs.readFileSync(path.join(source_dir, 'tests/example_sessio
 // What the native program shows at a terminal for these keys.
 function at_terminal(keys) {
   const run = spawn_sync('python3', [path.join(source_dir, 'tests/web/terminal_session.py'), program], {
-    input: Buffer.from(keys, 'latin1'), timeout: 30000, maxBuffer: 1 << 20,
+    input: Buffer.from(keys, 'latin1'), maxBuffer: 1 << 20,
   });
   assert.equal(run.status, 0, `terminal_session.py: ${run.stderr}`);
   return run.stdout.toString('latin1');
@@ -38,7 +38,7 @@ function at_terminal(keys) {
 
 // What the native program writes for this input from a pipe.
 function from_pipe(input) {
-  const run = spawn_sync(program, { input, timeout: 30000, maxBuffer: 1 << 26 });
+  const run = spawn_sync(program, { input, maxBuffer: 1 << 26 });
   assert.equal(run.status, 0, `${program}: ${run.stderr}`);
   return run.stdout.toString('latin1');
 }
@@ -145,7 +145,7 @@ async function check_picture(page, name) {
 }
 
 describe('the page', { concurrency: true }, () => {
-  for (const name of browser_names) {
+  for (const name of browsers_with_webkit) {
     describe(name, { concurrency: 1 }, () => {
       const opened = open_for_tests(name);
       // These tests have no screen reader to wait for: the page's timers
@@ -164,7 +164,7 @@ describe('the page', { concurrency: true }, () => {
             assert.equal(await shown(page), at_terminal(terminal_keys));
             // The keys stay the person's, in the field, also once the page
             // has told that the session has ended.
-            await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 },
+            await page.waitForFunction((told) => document.getElementById('status').textContent === told, {},
               session_ended);
             assert.equal(await focused_id(page), 'field');
           });
@@ -507,7 +507,7 @@ Day 1 - High: `;
       test('each answer is said, and the end is told once the farewell has been said', async (t) => {
         const page = await open_page(opened.browser, opened.server.url);
         // Once the first prompt is said, the page says each answer at once.
-        await page.waitForSelector('#announcements > *', { timeout: 20000 });
+        await page.waitForSelector('#announcements > *');
         await page.evaluate(() => {
           window.said = [];
           new MutationObserver((changes) => {
@@ -524,11 +524,12 @@ Day 1 - High: `;
             const answers = await page.evaluate(() => window.said.slice(-2).map(({ text }) => text));
             assert.deepEqual(answers, ['\nDay 1 - High: ', 'Day 1 - Low: ']);
             await type_keys(page, c.keys);
-            await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 },
+            await page.waitForFunction((told) => document.getElementById('status').textContent === told, {},
               session_ended);
             const { said, told_at } = await page.evaluate(() => ({ said: window.said, told_at: window.told_at }));
-            const farewell = said.at(-1);
-            assert.equal(farewell.text, c.farewell);
+            // The end is said after the farewell.
+            const farewell = said.at(-2);
+            assert.deepEqual(said.slice(-2).map(({ text }) => text), [c.farewell, session_ended]);
             // A timer fires no sooner than it is due; the farewell is noted a
             // moment after its timer is set.
             const due = 600 + 80 * c.farewell.length;
@@ -660,7 +661,7 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `,
             field.form.requestSubmit();
           }
         });
-        await page.waitForFunction((wanted) => document.getElementById('transcript').textContent === wanted, { timeout: 20000 },
+        await page.waitForFunction((wanted) => document.getElementById('transcript').textContent === wanted, {},
           `${banner_and_first_prompt}456
 x
 
@@ -737,7 +738,10 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
         const page = await open_tab();
         const ended = at_terminal('3\r6\r\x04');
         const went_on = at_terminal('3\r6\r-3\r\x04');
-        for (const c of ctrl_keys) {
+        // WebKit's KeyboardEvent takes no AltGr: its rows cannot be made
+        // there.
+        const made = name === 'webkit' ? ctrl_keys.filter((c) => !c.modifiers.includes('AltGraph')) : ctrl_keys;
+        for (const c of made) {
           await t.test(c.name, async () => {
             await page.reload();
             await until_waiting(page);
@@ -857,16 +861,17 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
 
         test('Up and Down at the history\'s edges', async (t) => {
           const page = await open_tab();
-          const errors = [];
-          page.on('pageerror', (error) => errors.push(error.message));
           for (const c of recalls_at_the_edges) {
             await t.test(c.name, async () => {
               await page.reload();
               await until_waiting(page);
-              errors.length = 0;
+              await page.evaluate(() => {
+                window.errors = [];
+                addEventListener('error', (error) => window.errors.push(error.message));
+              });
               await paste(page, c.entered ?? '3\n6\n-3\n');
               assert.deepEqual(await press_in_field(page, c.keys), c.fields);
-              assert.deepEqual(errors, []);
+              assert.deepEqual(await page.evaluate(() => window.errors), []);
             });
           }
           await page.close();
@@ -1008,6 +1013,14 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
       test('after each answer the whole answer, its prompt and the field are in view, and the field and Start again once the session has ended, at 400% zoom and on a phone', async () => {
         for (const viewport of [{ width: 320, height: 200 }, { width: 360, height: 740 }]) {
           const page = await open_tab(viewport);
+          // A row's letters begin below its half-leading, and below the
+          // room the font keeps above its capitals: a view that cuts off no
+          // more than that of the answer's first row, and a pixel, shows all
+          // of its text.
+          const leading = await page.$eval('#transcript', (transcript) => {
+            const style = getComputedStyle(transcript);
+            return (parseFloat(style.lineHeight) - parseFloat(style.fontSize)) / 2 + 1;
+          });
           await type_keys(page, readings_keys);
           for (const query of ['2', '3', '1', '2']) {
             await type_keys(page, `${query}\r`);
@@ -1015,7 +1028,7 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
             const seen = `${viewport.width}x${viewport.height} after ${query}: ${JSON.stringify(at)}`;
             assert.ok(at.field_top >= 0 && at.field_bottom <= at.height, `the field is out of view, ${seen}`);
             assert.ok(at.prompt_top >= 0 && at.prompt_bottom <= at.height, `the newest prompt is out of view, ${seen}`);
-            assert.ok(at.answer_top >= 0 && at.answer_bottom <= at.height, `the newest answer is out of view, ${seen}`);
+            assert.ok(at.answer_top >= -leading && at.answer_bottom <= at.height, `the newest answer is out of view, ${seen}`);
           }
           // Once the session has ended, the view keeps the field, where the
           // focus stays, and Start again below it, at once, as the screen
@@ -1083,7 +1096,9 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
       describe('the view', () => {
         // Views a person meets the page in, in CSS pixels: a window of 1280
         // by 1024 at 400% zoom and a shorter one, a phone, a window at 200%,
-        // a desktop; and a window at 400% made taller, or narrower.
+        // a desktop; and a window at 400% made taller, or narrower: in WebKit
+        // as narrow as WebKitGTK's window can be.
+        const narrowest = name === 'webkit' ? 300 : 280;
         const views = {
           zoom_400: { width: 320, height: 256 },
           zoom_400_short: { width: 320, height: 200 },
@@ -1091,7 +1106,7 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
           zoom_200: { width: 640, height: 480 },
           desktop: { width: 1280, height: 800 },
           zoom_400_taller: { width: 320, height: 600 },
-          zoom_400_narrower: { width: 280, height: 256 },
+          zoom_400_narrower: { width: narrowest, height: 256 },
         };
 
         // Sessions in steps, each typed (keys, Enter as a line feed) or
@@ -1155,10 +1170,13 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
             range.setEnd(transcript, transcript.childNodes.length);
             const output = range.getBoundingClientRect();
             const control = document.activeElement.getBoundingClientRect();
+            // Once the session has ended, Start again is below the field.
+            const again = document.getElementById('again');
+            const lowest = again.hidden ? control : again.getBoundingClientRect();
             return {
               control: document.activeElement.id,
               control_top: control.top,
-              control_bottom: control.bottom,
+              control_bottom: lowest.bottom,
               output_top: output.top,
               output_bottom: output.bottom,
               height: innerHeight,
@@ -1170,12 +1188,13 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
 
         // The focused control is at the view's bottom edge, but for the room
         // of its focus ring, unless the page is too short to be scrolled
-        // there; the newest output is in view whole where it fits.
+        // there; the newest output is in view whole where it fits above the
+        // control.
         function assert_newest_in_view(at, seen) {
           const below = at.height - at.control_bottom;
           if (at.scroll > 0) assert.ok(below >= -1 && below <= 10, `the ${at.control} is not at the bottom edge, ${seen}`);
           else assert.ok(below >= -1 && at.control_top >= 0, `the ${at.control} is out of view, ${seen}`);
-          if (at.output_bottom - at.output_top > at.height - 10) return;
+          if (at.control_bottom - at.output_top > at.height - 10) return;
           assert.ok(at.output_top >= -1 && at.output_bottom <= at.height + 1, `the newest output is out of view, ${seen}`);
         }
 
@@ -1214,7 +1233,7 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
           await paste(page, `${readings_keys.replaceAll('\r', '\n')}${queries}`);
           // Opened at 400% zoom, a window widened 20 pixels at a time to
           // where the screen stops growing, and narrowed at once again.
-          const widths = Array.from({ length: 37 }, (_, i) => 280 + 20 * i);
+          const widths = Array.from({ length: 37 }, (_, i) => narrowest + 20 * i);
           for (const view of [views.zoom_400, ...widths.map((width) => ({ width, height: 256 })), views.zoom_400_short]) {
             await page.setViewport(view);
             await where_settled(page, { from: 0 });

@@ -51,7 +51,7 @@ function open_for_tests(name) {
 
 // Waits until the program waits for input, or the session has ended.
 async function until_waiting(page) {
-  await page.waitForSelector('#transcript[aria-busy="false"]', { timeout: 20000 });
+  await page.waitForSelector('#transcript[aria-busy="false"]');
 }
 
 // Put in the page before its own script: its timers, set on a clock of the
@@ -100,7 +100,9 @@ function test_clock(held_at_first) {
 // runs them on the test's clock, so that a test with no screen reader waits
 // only for the page's work; 'held' holds them until let_time_pass(page),
 // which runs those due in order and then hurries the rest. Takes effect at
-// the page's next load.
+// the page's next load; in WebKit, whose driver cannot run a script before
+// the page's own, once that load is done, so that a timer the page sets as
+// it loads keeps the browser's clock.
 async function set_clock(page, clock) {
   if (clock !== 'real') await page.evaluateOnNewDocument(test_clock, clock === 'held');
 }

@@ -23,7 +23,7 @@ function run_step(page) {
   try {
     const file = path.join(folder, 'page.html');
     if (page !== null) fs.writeFileSync(file, page);
-    const run = spawn_sync(process.execPath, [step, file], { encoding: 'utf8', timeout: 30000 });
+    const run = spawn_sync(process.execPath, [step, file], { encoding: 'utf8' });
     const left = Object.fromEntries(fs.readdirSync(folder).map((name) => [name, fs.readFileSync(path.join(folder, name), 'utf8')]));
     return { status: run.status, said: run.stderr.replaceAll(folder, 'FOLDER'), left };
   } finally {

@@ -103,7 +103,7 @@ async function open_and_hear_first_prompt(browser, url, { clock = 'real' } = {})
   await page.evaluateOnNewDocument(watch_announcements);
   await page.setViewport({ width: 800, height: 600 });
   await page.goto(url);
-  await page.waitForFunction(() => window.heard.length > 0, { timeout: 20000 });
+  await page.waitForFunction(() => window.heard.length > 0);
   assert.deepEqual((await heard(page)).map(({ text }) => text), [start], 'as the page opened');
   return page;
 }
@@ -260,7 +260,7 @@ ${query}`;
         await type_keys(page, '3\r');
         const [said] = await heard(page);
         assert.equal(said.text, '\nDay 1 - High: ');
-        await page.waitForFunction((text) => window.gone.some((gone) => gone.text === text), { timeout: 20000 }, said.text);
+        await page.waitForFunction((text) => window.gone.some((gone) => gone.text === text), {}, said.text);
         const gone = await page.evaluate((text) => window.gone.find((element) => element.text === text), said.text);
         // A screen reader takes an announcement as it comes, which may be a
         // moment later on a busy machine.
@@ -301,7 +301,7 @@ Goodbye!
           new MutationObserver(() => { window.told_at = performance.now(); }).observe(document.getElementById('status'), { childList: true });
         });
         await type_keys(page, '-1\r');
-        await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 }, session_ended);
+        await page.waitForFunction((told) => document.getElementById('status').textContent === told, {}, session_ended);
         const [farewell, ...more] = await heard(page);
         assert.deepEqual(more.map(({ text }) => text), [session_ended]);
         assert.equal(farewell.text, '\nGoodbye!\n');
@@ -383,7 +383,7 @@ Goodbye!
         });
         assert.deepEqual(await name_and_help(), { name: 'Answer', help });
         await type_keys(page, '3\r6\r\x04');
-        await page.waitForFunction((told) => document.getElementById('status').textContent === told, { timeout: 20000 }, session_ended);
+        await page.waitForFunction((told) => document.getElementById('status').textContent === told, {}, session_ended);
         assert.deepEqual(await name_and_help(), { name: 'Answer', help });
         assert.equal(await page.$eval('#again', (again) => document.getElementById(again.getAttribute('aria-describedby')).textContent),
           session_ended);

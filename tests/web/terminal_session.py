@@ -9,7 +9,8 @@ Ctrl-D (0x04) ends the input as it does at a terminal. After each key that
 hands a line over, it waits until the program has read it and is waiting
 again, as a person would wait for the next prompt. It writes the screen's
 text to standard output: the program's output with the echo of the keys,
-lines ending in a line feed. Fails after 20 seconds.
+lines ending in a line feed. It sets itself no time limit: on a loaded
+machine the program answers late, and whoever runs it caps the run.
 """
 
 import os
@@ -17,9 +18,7 @@ import select
 import subprocess
 import sys
 import termios
-import time
 
-DEADLINE = time.monotonic() + 20
 ENDS_A_LINE = (b"\r", b"\x04")
 
 
@@ -68,9 +67,6 @@ def main():
         # Each line handed over ends one read; once the program is asleep
         # after it, it is in its next read, its output all written.
         while child.poll() is None:
-            if time.monotonic() > DEADLINE:
-                child.kill()
-                sys.exit("terminal_session.py: the program did not answer")
             take_output(0.002)
             try:
                 if reads_done(child.pid) > reads_before and asleep(child.pid):
@@ -85,9 +81,11 @@ def main():
         os.write(leader, key)
         if key in ENDS_A_LINE:
             wait_for_program(reads_before)
-    child.wait(timeout=max(DEADLINE - time.monotonic(), 0))
+    # The output is read to its end, which comes once the program has closed
+    # the terminal, so that it never waits on a full terminal to end.
     while take_output(0.2):
         pass
+    child.wait()
     os.close(leader)
     sys.stdout.buffer.write(bytes(screen))
 
