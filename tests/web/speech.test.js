@@ -89,6 +89,12 @@ function watch_announcements() {
   }).observe(document, { childList: true, subtree: true, characterData: true, attributes: true });
 }
 
+// Waits until the page has told that the session has ended, once the
+// farewell has had its time.
+async function until_told_of_the_end(page) {
+  await page.waitForFunction((told) => document.getElementById('status').textContent === told, {}, session_ended);
+}
+
 // What was announced since the last call.
 function heard(page) {
   return page.evaluate(() => window.heard.splice(0));
@@ -117,6 +123,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
         const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
         for (const [keys, ...announced] of typed_steps) {
           await type_keys(page, keys);
+          if (announced.includes(session_ended)) await until_told_of_the_end(page);
           const said = await heard(page);
           assert.deepEqual(said.map(({ text, changed }) => (text === undefined ? `a change: ${changed}` : as_heard(text))),
             announced.map(as_heard), `after ${JSON.stringify(keys)}`);
@@ -127,6 +134,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       test('the first prompt is announced, and again after Start again, with nothing left of the last session', async () => {
         const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
         await type_keys(page, '3\r6\r\x04');
+        await until_told_of_the_end(page);
         await heard(page);
         await click(page, '#again');
         assert.deepEqual((await heard(page)).map(({ text, region }) => [text, region]), [[start, start]]);
@@ -288,6 +296,7 @@ Goodbye!
           await heard(page);
           if (end_by === 'Ctrl-D') await type_keys(page, '\x04');
           else await click(page, end_by);
+          await until_told_of_the_end(page);
           assert.deepEqual((await heard(page)).map(({ text }) => text), announced, `${JSON.stringify(keys + left)} and ${end_by}`);
           await page.close();
         }

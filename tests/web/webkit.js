@@ -260,24 +260,38 @@ async function make_page(session) {
       down: () => pointer_actions([{ type: 'pointerDown', button: 0 }]),
       up: () => pointer_actions([{ type: 'pointerUp', button: 0 }]),
     },
-    // As puppeteer clicks: at the middle of the element's box in view,
-    // brought into view first if it is not whole in it, whatever is on top.
-    // Resolves once the page has had the click: the driver's actions may
-    // end before the browser has dispatched the events they made.
+    // Clicks a control as WebDriver does, which finds it as it clicks, at
+    // the middle of its box, brought into view first: the page may move the
+    // view a frame after the test's last step. Other elements, which
+    // WebDriver will not click but where a control is, at the middle of
+    // their part in view, whatever is on top. Resolves once the page has
+    // had the click, and fails if it went elsewhere.
     async click(selector) {
-      const [x, y] = await page.$eval(selector, (element) => {
+      const point = await page.$eval(selector, (element) => {
         window.clicked_by_the_driver = false;
         element.addEventListener('click', () => { window.clicked_by_the_driver = true; }, { once: true, capture: true });
-        const inside = (box) => box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
-        if (!inside(element.getBoundingClientRect())) element.scrollIntoView({ block: 'center', inline: 'center' });
+        if (element.matches('button, input')) return null;
         const box = element.getBoundingClientRect();
-        const middle = (from, to, room) => (Math.max(from, 0) + Math.min(to, room)) / 2;
-        return [middle(box.left, box.right, innerWidth), middle(box.top, box.bottom, innerHeight)];
+        const inside = box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
+        if (!inside) element.scrollIntoView({ block: 'center', inline: 'center' });
+        const seen = element.getBoundingClientRect();
+        const middle = (from, to, room) => Math.round((Math.max(from, 0) + Math.min(to, room)) / 2);
+        return { x: middle(seen.left, seen.right, innerWidth), y: middle(seen.top, seen.bottom, innerHeight) };
       });
-      await page.mouse.move(x, y);
-      await page.mouse.down();
-      await page.mouse.up();
-      await page.waitForFunction(() => window.clicked_by_the_driver);
+      if (point === null) {
+        const found = await command('POST', '/element', { using: 'css selector', value: selector });
+        await command('POST', `/element/${Object.values(found)[0]}/click`, {});
+      } else {
+        await page.mouse.move(point.x, point.y);
+        await page.mouse.down();
+        await page.mouse.up();
+      }
+      // The driver's actions may end before the browser has dispatched
+      // their events: they are there by the next frame.
+      const clicked = await run(() => new Promise((resolve) => {
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve(window.clicked_by_the_driver)));
+      }), []);
+      if (!clicked) throw new Error(`the click did not reach ${selector}`);
     },
     async screenshot({ path: file }) {
       const picture = Buffer.from(await command('GET', '/screenshot'), 'base64');
