@@ -3,8 +3,9 @@
 // changes that reached it together one could be dropped. Instead, all the
 // program wrote since it last waited for input is said once, as one new
 // element of a live region of its own, when it waits again or when the
-// dialogue ends; when that is long, by its end. Once said, it leaves the
-// page, where a person reading it would meet a copy of the transcript.
+// session ends; when that is long, by its end. The page's own messages are
+// said there too. Once said, each leaves the page, where a person reading
+// it would meet a copy of the transcript.
 'use strict';
 
 Module.speech = (() => {
