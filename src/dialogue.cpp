@@ -1,5 +1,6 @@
 #include "dialogue.h"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -62,12 +63,35 @@ struct formatted_text {
   std::string_view view() const { return {text, size}; }
 };
 
+// GCC and Clang check every call's arguments against its format; other
+// compilers would warn about an attribute they do not know.
+#if __has_cpp_attribute(gnu::format)
+#define PRINTF_FORMAT(format_index, first_argument) \
+  [[gnu::format(printf, format_index, first_argument)]]
+#else
+#define PRINTF_FORMAT(format_index, first_argument)
+#endif
+
+// Formats into text as snprintf does. Through vsnprintf, as glibc's
+// fortified snprintf needs a builtin that g++ alone has: so clang's build
+// checks the text's size too.
+template <std::size_t size>
+PRINTF_FORMAT(2, 3)
+// NOLINTNEXTLINE(cert-dcl50-cpp)
+int format_into(char (&text)[size], const char* format, ...) {
+  std::va_list values;
+  va_start(values, format);
+  int n = std::vsnprintf(text, size, format, values);
+  va_end(values);
+  return n;
+}
+
 // Formats values into out as printf does. The compiler checks the values
 // against the format, which is known when the program is built. Should the
 // C library fail to format them, the text is empty.
 template <const auto& format, typename... value_type>
 void format_text(formatted_text<format>& out, value_type... values) {
-  int n = std::snprintf(out.text, sizeof out.text, format, values...);
+  int n = format_into(out.text, format, values...);
   out.size = n < 0 ? 0 : static_cast<std::size_t>(n);
 }
 

@@ -28,8 +28,11 @@ int report(temperature::io_status status) {
 void put_help_option(temperature::text_out& out) {
   std::span<const temperature::long_option> options =
       temperature::program_options();
-  auto help = std::ranges::find(options, temperature::command_action::show_help,
-                                &temperature::long_option::action);
+  // libc++ 14, which the libc++ build uses, has no std::ranges::find.
+  auto help = std::find_if(
+      options.begin(), options.end(), [](const temperature::long_option& o) {
+        return o.action == temperature::command_action::show_help;
+      });
   if (help == options.end()) return;
   if (!help->alias.empty()) {
     out.put(help->alias);
