@@ -17,7 +17,7 @@ const zlib = require('node:zlib');
 const { browsers_with_webkit, launch } = require('./browsers.js');
 const {
   click, focused_id, let_time_pass, open_for_tests, open_page, page_url_on_disk, paste, set_clock, shown, source_dir, type_keys,
-  until_waiting,
+  until_told, until_waiting,
 } = require('./page_driver.js');
 
 const program = process.env.TEMPERATURE_PROGRAM ?? path.join(source_dir, 'build/release/temperature-calculator');
@@ -164,8 +164,7 @@ describe('the page', { concurrency: true }, () => {
             assert.equal(await shown(page), at_terminal(terminal_keys));
             // The keys stay the person's, in the field, also once the page
             // has told that the session has ended.
-            await page.waitForFunction((told) => document.getElementById('status').textContent === told, {},
-              session_ended);
+            await until_told(page, session_ended);
             assert.equal(await focused_id(page), 'field');
           });
         }
@@ -524,8 +523,7 @@ Day 1 - High: `;
             const answers = await page.evaluate(() => window.said.slice(-2).map(({ text }) => text));
             assert.deepEqual(answers, ['\nDay 1 - High: ', 'Day 1 - Low: ']);
             await type_keys(page, c.keys);
-            await page.waitForFunction((told) => document.getElementById('status').textContent === told, {},
-              session_ended);
+            await until_told(page, session_ended);
             const { said, told_at } = await page.evaluate(() => ({ said: window.said, told_at: window.told_at }));
             // The end is said after the farewell.
             const farewell = said.at(-2);

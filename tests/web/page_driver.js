@@ -54,6 +54,11 @@ async function until_waiting(page) {
   await page.waitForSelector('#transcript[aria-busy="false"]');
 }
 
+// Waits until the page's status shows text.
+async function until_told(page, text) {
+  await page.waitForFunction((told) => document.getElementById('status').textContent === told, {}, text);
+}
+
 // Put in the page before its own script: its timers, set on a clock of the
 // test's own, run one at a time in the order of the times they were set
 // for, each as soon as the page has nothing else to do, or, while held,
@@ -179,5 +184,5 @@ async function click(page, selector) {
 
 module.exports = {
   click, focused_id, let_time_pass, open_for_tests, open_page, page_file, page_url_on_disk, paste, serve_page, set_clock, shown,
-  source_dir, type_keys, until_waiting,
+  source_dir, type_keys, until_told, until_waiting,
 };

@@ -13,7 +13,7 @@ const { describe, test } = require('node:test');
 
 const { browser_names } = require('./browsers.js');
 const {
-  click, focused_id, open_for_tests, open_page, paste, set_clock, shown, type_keys, until_waiting,
+  click, focused_id, open_for_tests, open_page, paste, set_clock, shown, type_keys, until_told, until_waiting,
 } = require('./page_driver.js');
 
 const start = `---=== VOK Temperature Calculator V2.0 ===---
@@ -89,12 +89,6 @@ function watch_announcements() {
   }).observe(document, { childList: true, subtree: true, characterData: true, attributes: true });
 }
 
-// Waits until the page has told that the session has ended, once the
-// farewell has had its time.
-async function until_told_of_the_end(page) {
-  await page.waitForFunction((told) => document.getElementById('status').textContent === told, {}, session_ended);
-}
-
 // What was announced since the last call.
 function heard(page) {
   return page.evaluate(() => window.heard.splice(0));
@@ -123,7 +117,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
         const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
         for (const [keys, ...announced] of typed_steps) {
           await type_keys(page, keys);
-          if (announced.includes(session_ended)) await until_told_of_the_end(page);
+          if (announced.includes(session_ended)) await until_told(page, session_ended);
           const said = await heard(page);
           assert.deepEqual(said.map(({ text, changed }) => (text === undefined ? `a change: ${changed}` : as_heard(text))),
             announced.map(as_heard), `after ${JSON.stringify(keys)}`);
@@ -134,7 +128,7 @@ describe('what a screen reader is given to say', { concurrency: true }, () => {
       test('the first prompt is announced, and again after Start again, with nothing left of the last session', async () => {
         const page = await open_and_hear_first_prompt(opened.browser, opened.server.url, hurried);
         await type_keys(page, '3\r6\r\x04');
-        await until_told_of_the_end(page);
+        await until_told(page, session_ended);
         await heard(page);
         await click(page, '#again');
         assert.deepEqual((await heard(page)).map(({ text, region }) => [text, region]), [[start, start]]);
@@ -296,7 +290,7 @@ Goodbye!
           await heard(page);
           if (end_by === 'Ctrl-D') await type_keys(page, '\x04');
           else await click(page, end_by);
-          await until_told_of_the_end(page);
+          await until_told(page, session_ended);
           assert.deepEqual((await heard(page)).map(({ text }) => text), announced, `${JSON.stringify(keys + left)} and ${end_by}`);
           await page.close();
         }
@@ -310,7 +304,7 @@ Goodbye!
           new MutationObserver(() => { window.told_at = performance.now(); }).observe(document.getElementById('status'), { childList: true });
         });
         await type_keys(page, '-1\r');
-        await page.waitForFunction((told) => document.getElementById('status').textContent === told, {}, session_ended);
+        await until_told(page, session_ended);
         const [farewell, ...more] = await heard(page);
         assert.deepEqual(more.map(({ text }) => text), [session_ended]);
         assert.equal(farewell.text, '\nGoodbye!\n');
@@ -392,7 +386,7 @@ Goodbye!
         });
         assert.deepEqual(await name_and_help(), { name: 'Answer', help });
         await type_keys(page, '3\r6\r\x04');
-        await page.waitForFunction((told) => document.getElementById('status').textContent === told, {}, session_ended);
+        await until_told(page, session_ended);
         assert.deepEqual(await name_and_help(), { name: 'Answer', help });
         assert.equal(await page.$eval('#again', (again) => document.getElementById(again.getAttribute('aria-describedby')).textContent),
           session_ended);
