@@ -1,7 +1,8 @@
 // What the person types, pastes and clicks, as a terminal's line editing
-// takes it: Enter hands over the line, Ctrl-D what is typed so far, a paste
-// all its lines, and Up and Down bring back earlier entries. What becomes
-// of a line is session.js's to decide.
+// takes it: Enter hands over the line, Ctrl-D what is typed so far, End
+// session that and the end of the input, a paste all its lines, and Up and
+// Down bring back earlier entries. What becomes of a line is session.js's
+// to decide.
 'use strict';
 
 (() => {
@@ -10,6 +11,7 @@
   const page = Module.page;
   const entry_form = document.getElementById('entry');
   const field = document.getElementById('field');
+  const end_button = document.getElementById('end');
 
   // What keeps its own keys and clicks.
   const controls = 'button, a, input, textarea, select, label';
@@ -62,6 +64,10 @@
     const typing = event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey;
     const focused = document.activeElement;
     if (typing && !(focused && focused.matches(controls))) field.focus();
+  });
+
+  end_button.addEventListener('click', () => {
+    if (page.end_session(field.value)) set_field('');
   });
 
   // A click or tap anywhere gives the keys back to the field, but for one

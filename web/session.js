@@ -204,6 +204,15 @@ Module.page = (() => {
     return true;
   }
 
+  // End session: hands over the line typed so far and ends the input, as
+  // two Ctrl-Ds do. Returns whether the line was taken.
+  function end_session(line) {
+    if (ended) return false;
+    enter(line);
+    end_input();
+    return true;
+  }
+
   // Lines pasted: the program's while the session runs. The field cannot
   // keep whole lines for the next session, as typed keys are kept: after
   // the end they are refused in words, rather than left to be found gone.
@@ -245,15 +254,6 @@ Module.page = (() => {
     if (wake_reader !== null && !ended) speech.repeat_question();
   });
 
-  // End session hands over what the field holds and ends the input, as two
-  // Ctrl-Ds do.
-  end_button.addEventListener('click', () => {
-    if (ended) return;
-    enter(field.value);
-    field.value = '';
-    view.fit_field();
-    end_input();
-  });
   again_button.addEventListener('click', () => ask_again(''));
   document.getElementById('copy').addEventListener('click', copy);
   document.getElementById('save').addEventListener('click', save);
@@ -262,5 +262,5 @@ Module.page = (() => {
     tell(`The program stopped: ${what}`);
   };
 
-  return { read, write, wait_for_new_session, enter_line, hand_over, enter_lines };
+  return { read, write, wait_for_new_session, enter_line, hand_over, end_session, enter_lines };
 })();
