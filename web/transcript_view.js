@@ -48,6 +48,15 @@ Module.transcript_view = (() => {
   // much as fits of the output before it is in view too, also when blocks
   // take their drawn height.
   let following = true;
+  // While it does not, the place the person reads at: the character at the
+  // view's top edge, and where it stood against it, taken at each scroll
+  // and each change of the screen's size. A change of width wraps every
+  // line anew, which would move it far off, within a block too; the view
+  // is moved to keep it where it was.
+  let reading = null;
+  // The view's width when the columns were last measured: until they are
+  // again, a scroll shows the new wrapping, not the place read.
+  let measured_at = innerWidth;
 
   // A function that gives the first space in text at or after a place, or
   // text's length, for places asked in order: text is searched once past
@@ -230,27 +239,88 @@ Module.transcript_view = (() => {
     return Math.max(1, Math.floor(width / column_width));
   }
 
+  // The box of a place read: a character of a block's text, or the block
+  // where the browser has not laid it out yet and gives its text no box
+  // (WebKit).
+  function box_of(place) {
+    if (place.offset === null) return place.block.getBoundingClientRect();
+    const range = document.createRange();
+    range.setStart(place.block.firstChild, place.offset);
+    range.setEnd(place.block.firstChild, place.offset + 1);
+    return range.getBoundingClientRect();
+  }
+
+  // The place read at the view's top edge: the first character of the
+  // finished lines whose box reaches into the view, or null where none
+  // does. Blocks and characters stand in order down the page, so each is
+  // found by halving.
+  function place_at_top() {
+    const blocks = finished_lines.children;
+    let first = 0;
+    for (let past = blocks.length; first < past;) {
+      const middle = Math.floor((first + past) / 2);
+      if (blocks[middle].getBoundingClientRect().bottom > 0) past = middle;
+      else first = middle + 1;
+    }
+    if (first === blocks.length) return null;
+    const block = blocks[first];
+    let offset = null;
+    if (box_of({ block, offset: 0 }).height > 0) {
+      offset = 0;
+      for (let past = block.firstChild.length - 1; offset < past;) {
+        const middle = Math.floor((offset + past) / 2);
+        if (box_of({ block, offset: middle }).bottom > 0) past = middle;
+        else offset = middle + 1;
+      }
+    }
+    const place = { block, offset };
+    place.top = box_of(place).top;
+    return place;
+  }
+
+  // Takes note of the place read, but not while the lines are wrapped at a
+  // new width that the columns have not been measured at.
+  function note_place() {
+    if (following) reading = null;
+    else if (innerWidth === measured_at) reading = place_at_top();
+  }
+
+  // The view goes back to the place read, where it stood.
+  function keep_reading_in_view() {
+    if (reading === null || !reading.block.isConnected) return;
+    window.scrollBy(0, box_of(reading).top - reading.top);
+  }
+
+  // Where the view is kept as the screen's width changes: at the newest
+  // line while it follows, else at the place read.
+  function keep_place() {
+    if (following) bring_newest_into_view();
+    else keep_reading_in_view();
+  }
+
   // After the screen's width has changed, the blocks out of view take the
   // height of their lines at the new width. Each is made anew, as an
   // undrawn block keeps the height it had when last drawn, at the old
   // width; those in view are drawn at the new one. A browser draws some
   // blocks near the view too, but how near differs (WebKit's reach is
-  // short), so none is left to it. The boxes are all read before any block
-  // is replaced, so that the page is laid out once.
+  // short), so none is left to it. The view is put in its place first, and
+  // again after, for a block left as it was and then moved out of view
+  // before it is drawn would keep its old height. The boxes are all read
+  // before any block is replaced, so that the page is laid out once.
   function estimate_again() {
-    const far = [...finished_lines.children].filter((block) => {
-      const box = block.getBoundingClientRect();
-      return box.bottom < 0 || box.top > innerHeight;
-    });
+    keep_place();
+    const far = [...finished_lines.children].filter((block) => !in_view(block.getBoundingClientRect()));
     for (const block of far) {
       const text = block.textContent;
       block.replaceWith(new_block(text, lines_of(text).rows));
     }
+    keep_place();
   }
 
   draw_turn.port1.onmessage = draw;
   addEventListener('scroll', () => {
     following = in_view(newest().getBoundingClientRect());
+    note_place();
   }, { passive: true });
   // The view's own size changes, as at a zoom or a turn of a phone, move
   // nothing the screen observer sees when only the height changes, and
@@ -266,12 +336,16 @@ Module.transcript_view = (() => {
     if (width !== screen_width) {
       screen_width = width;
       const measured = measure_columns();
+      measured_at = innerWidth;
       if (measured !== columns) {
         columns = measured;
         estimate_again();
       }
     }
     if (following) bring_newest_into_view();
+    // Blocks drawn as they come into view take their height, which moves
+    // what is at the top without a scroll.
+    note_place();
   }).observe(screen);
   field.addEventListener('input', fit_field);
   columns = measure_columns();

@@ -1225,27 +1225,94 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
           await page.close();
         });
 
-        test('blocks not drawn yet take about the height they take drawn, at each width the view is given', async () => {
+        // A long session, pasted at 400% zoom; and the views a window goes
+        // through, widened 20 pixels at a time from as narrow as it can be
+        // to where the screen stops growing, and narrowed at once again.
+        async function open_long_session() {
           const page = await open_tab(views.zoom_400);
           const queries = Array.from({ length: 300 }, (_, i) => `${[1, 2, 3][i % 3]}\n`).join('');
           await paste(page, `${readings_keys.replaceAll('\r', '\n')}${queries}`);
-          // Opened at 400% zoom, a window widened 20 pixels at a time to
-          // where the screen stops growing, and narrowed at once again.
-          const widths = Array.from({ length: 37 }, (_, i) => narrowest + 20 * i);
-          for (const view of [views.zoom_400, ...widths.map((width) => ({ width, height: 256 })), views.zoom_400_short]) {
+          await where_settled(page, { from: 0 });
+          return page;
+        }
+        const widening = [
+          ...Array.from({ length: 37 }, (_, i) => ({ width: narrowest + 20 * i, height: 256 })),
+          views.zoom_400_short,
+        ];
+
+        // The finished lines' height as it stands, against their height with
+        // every block drawn. That is measured on a copy, out of the page's
+        // flow: drawn in place, the blocks would move the view.
+        function assert_blocks_take_their_height(page, seen) {
+          return page.evaluate(() => {
+            const finished = document.getElementById('transcript').firstElementChild;
+            const box = finished.getBoundingClientRect();
+            const copy = finished.cloneNode(true);
+            copy.style.cssText = `position: fixed; top: 0; left: 0; width: ${box.width}px; visibility: hidden`;
+            for (const block of copy.children) block.style.contentVisibility = 'visible';
+            document.getElementById('screen').append(copy);
+            const drawn = copy.getBoundingClientRect().height;
+            copy.remove();
+            return { estimated: box.height, drawn };
+          }).then(({ estimated, drawn }) => {
+            assert.ok(Math.abs(estimated - drawn) <= 0.1 * drawn, `${seen} the finished lines take ${estimated} px, drawn ${drawn} px`);
+          });
+        }
+
+        test('blocks not drawn yet take about the height they take drawn, at each width the view is given', async () => {
+          const page = await open_long_session();
+          for (const view of [views.zoom_400, ...widening]) {
             await page.setViewport(view);
             await where_settled(page, { from: 0 });
-            // The finished lines' height as it stands, against their height
-            // with every block drawn.
-            const { estimated, drawn } = await page.evaluate(() => {
-              const finished = document.getElementById('transcript').firstElementChild;
-              const as_it_stands = finished.getBoundingClientRect().height;
-              for (const block of finished.children) block.style.contentVisibility = 'visible';
-              const all_drawn = finished.getBoundingClientRect().height;
-              for (const block of finished.children) block.style.contentVisibility = '';
-              return { estimated: as_it_stands, drawn: all_drawn };
-            });
-            assert.ok(Math.abs(estimated - drawn) <= 0.1 * drawn, `at ${size(view)} the finished lines take ${estimated} px, drawn ${drawn} px`);
+            await assert_blocks_take_their_height(page, `at ${size(view)}`);
+          }
+          await page.close();
+        });
+
+        test('scrolled up to read, the line read stays at the top of the view as the window is made taller, narrower and wider', async () => {
+          const page = await open_long_session();
+          // The box of the transcript's character at offset.
+          const box_of = (offset) => page.evaluate((from_start) => {
+            const walker = document.createTreeWalker(document.getElementById('transcript'), NodeFilter.SHOW_TEXT);
+            let node = walker.nextNode();
+            let at = from_start;
+            for (; at >= node.length; node = walker.nextNode()) at -= node.length;
+            const range = document.createRange();
+            range.setStart(node, at);
+            range.setEnd(node, at + 1);
+            const { top, bottom } = range.getBoundingClientRect();
+            return { top, bottom, height: innerHeight };
+          }, offset);
+          // An answer 40% of the way down the session is brought to the top
+          // edge, until the blocks drawn on the way stop moving it.
+          const read = await page.evaluate(() => {
+            const text = document.getElementById('transcript').textContent;
+            return text.indexOf('average temperature', Math.floor(0.4 * text.length));
+          });
+          // WebKit gives no box to text it has not laid out yet: its block
+          // is brought into view first.
+          await page.evaluate((from_start) => {
+            const walker = document.createTreeWalker(document.getElementById('transcript'), NodeFilter.SHOW_TEXT);
+            let node = walker.nextNode();
+            for (let at = from_start; at >= node.length; node = walker.nextNode()) at -= node.length;
+            node.parentElement.scrollIntoView();
+          }, read);
+          for (let i = 0; i < 5; ++i) {
+            await where_settled(page, { from: 0 });
+            const { top } = await box_of(read);
+            await page.evaluate((by) => scrollBy(0, by), top);
+          }
+          await where_settled(page, { from: 0 });
+          const rows = (await box_of(read)).bottom;
+          assert.ok(rows > 10 && rows < 30, `the line read is not at the top edge: its row ends at ${rows} px`);
+          for (const view of [views.zoom_400_taller, ...widening]) {
+            await page.setViewport(view);
+            await where_settled(page, { from: 0 });
+            const at = await box_of(read);
+            // A row's height of leeway either way: the row read begins at a
+            // different character as the lines wrap anew.
+            assert.ok(at.top >= -rows && at.bottom <= 2 * rows, `at ${size(view)} the line read is at ${at.top} to ${at.bottom} px in a view of ${at.height}`);
+            await assert_blocks_take_their_height(page, `read at ${size(view)},`);
           }
           await page.close();
         });
