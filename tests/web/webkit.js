@@ -174,9 +174,13 @@ async function make_page(session) {
     // Sizes the window so that the page's view is width by height, the
     // window's toolbar taking the rest. The page learns of its new size a
     // moment after the window has it, and only then tells how much the
-    // toolbar takes, which a window just opened may not have told right.
+    // toolbar takes, which a window just resized may not have told right:
+    // the window is then sized anew by what the page tells at the size it
+    // got, which may differ from the size asked for, until the toolbar
+    // takes the same twice.
     async setViewport({ width, height }) {
       let toolbar = null;
+      let window_size = null;
       for (;;) {
         const seen = await run((w, h) => new Promise((resolve) => {
           const sized = () => {
@@ -186,17 +190,13 @@ async function make_page(session) {
           };
           addEventListener('resize', sized);
           sized();
-        }), toolbar === null ? [null, null] : [width + toolbar.wide, height + toolbar.high]);
+        }), window_size === null ? [null, null] : [window_size.width, window_size.height]);
         if (seen.view[0] === width && seen.view[1] === height) return;
         if (toolbar !== null && seen.wide === toolbar.wide && seen.high === toolbar.high) {
           throw new Error(`the view is ${seen.view.join('x')}, not ${width}x${height}: the window cannot be that size`);
         }
         toolbar = seen;
-        const wanted = { width: width + toolbar.wide, height: height + toolbar.high };
-        const got = await command('POST', '/window/rect', wanted);
-        if (got.width !== wanted.width || got.height !== wanted.height) {
-          throw new Error(`the window is ${got.width}x${got.height}, not ${wanted.width}x${wanted.height}: it cannot be that size`);
-        }
+        window_size = await command('POST', '/window/rect', { width: width + toolbar.wide, height: height + toolbar.high });
       }
     },
     // A string is run as a script; a function is called with the arguments.
