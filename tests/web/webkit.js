@@ -176,8 +176,8 @@ async function make_page(session) {
     // moment after the window has it, and only then tells how much the
     // toolbar takes, which a window just resized may not have told right:
     // the window is then sized anew by what the page tells at the size it
-    // got, which may differ from the size asked for, until the toolbar
-    // takes the same twice.
+    // got, which may differ from the size asked for (a window can be no
+    // narrower than 290 pixels), until the toolbar takes the same twice.
     async setViewport({ width, height }) {
       let toolbar = null;
       let window_size = null;
@@ -185,6 +185,9 @@ async function make_page(session) {
         const seen = await run((w, h) => new Promise((resolve) => {
           const sized = () => {
             if (w !== null && (outerWidth !== w || outerHeight !== h)) return;
+            // A view larger than its window is the old one, of which the page
+            // has not yet learnt the end.
+            if (innerWidth > outerWidth || innerHeight > outerHeight) return;
             removeEventListener('resize', sized);
             resolve({ wide: outerWidth - innerWidth, high: outerHeight - innerHeight, view: [innerWidth, innerHeight] });
           };
