@@ -1271,32 +1271,28 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
 
         test('scrolled up to read, the line read stays at the top of the view as the window is made taller, narrower and wider', async () => {
           const page = await open_long_session();
-          // The box of the transcript's character at offset.
-          const box_of = (offset) => page.evaluate((from_start) => {
+          // The box of the transcript's character at offset; brought into
+          // view, its block is first scrolled to, as WebKit gives no box to
+          // text it has not laid out yet.
+          const box_of = (offset, { brought = false } = {}) => page.evaluate((from_start, bring) => {
             const walker = document.createTreeWalker(document.getElementById('transcript'), NodeFilter.SHOW_TEXT);
             let node = walker.nextNode();
             let at = from_start;
             for (; at >= node.length; node = walker.nextNode()) at -= node.length;
+            if (bring) node.parentElement.scrollIntoView();
             const range = document.createRange();
             range.setStart(node, at);
             range.setEnd(node, at + 1);
             const { top, bottom } = range.getBoundingClientRect();
             return { top, bottom, height: innerHeight };
-          }, offset);
+          }, offset, brought);
           // An answer 40% of the way down the session is brought to the top
           // edge, until the blocks drawn on the way stop moving it.
           const read = await page.evaluate(() => {
             const text = document.getElementById('transcript').textContent;
             return text.indexOf('average temperature', Math.floor(0.4 * text.length));
           });
-          // WebKit gives no box to text it has not laid out yet: its block
-          // is brought into view first.
-          await page.evaluate((from_start) => {
-            const walker = document.createTreeWalker(document.getElementById('transcript'), NodeFilter.SHOW_TEXT);
-            let node = walker.nextNode();
-            for (let at = from_start; at >= node.length; node = walker.nextNode()) at -= node.length;
-            node.parentElement.scrollIntoView();
-          }, read);
+          await box_of(read, { brought: true });
           for (let i = 0; i < 5; ++i) {
             await where_settled(page, { from: 0 });
             const { top } = await box_of(read);
