@@ -48,6 +48,12 @@ Module.transcript_view = (() => {
   // much as fits of the output before it is in view too, also when blocks
   // take their drawn height.
   let following = true;
+  // Where the page last put the view, following. A scroll that leaves it
+  // there is the page's own and tells nothing of where the person looks;
+  // judged by the field's place, it would stop the view following when a
+  // block drawn taller than it was reckoned pushed the field out of view
+  // before the scroll was told.
+  let put_at = null;
   // While it does not, the place the person reads at: the character at the
   // view's top edge, and where it stood against it, taken at each scroll
   // and each change of the screen's size. A change of width wraps every
@@ -153,6 +159,15 @@ Module.transcript_view = (() => {
     if (box.height === 0) return;
     // Room for the focus ring, which stands 4 pixels off the field.
     window.scrollBy(0, box.bottom + 6 - innerHeight);
+    put_at = scrollY;
+  }
+
+  // Whether the view follows, once the person may have scrolled: it does
+  // while the newest line's control is in view.
+  function see_if_following() {
+    if (scrollY === put_at) return;
+    put_at = null;
+    following = in_view(newest().getBoundingClientRect());
   }
 
   // Draws what has been shown since the last draw.
@@ -163,7 +178,7 @@ Module.transcript_view = (() => {
     undrawn = '';
     // Whether the view follows is decided before the text moves the field:
     // the person may have scrolled since the last frame.
-    following = in_view(newest().getBoundingClientRect());
+    see_if_following();
     const end = text.lastIndexOf('\n');
     if (end < 0) {
       open_text += text;
@@ -319,7 +334,7 @@ Module.transcript_view = (() => {
 
   draw_turn.port1.onmessage = draw;
   addEventListener('scroll', () => {
-    following = in_view(newest().getBoundingClientRect());
+    see_if_following();
     note_place();
   }, { passive: true });
   // The view's own size changes, as at a zoom or a turn of a phone, move

@@ -1091,6 +1091,28 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
         await page.close();
       });
 
+      test('the view keeps following when what stands above the field grows by itself, as a block drawn taller than reckoned does', async () => {
+        const page = await open_tab({ width: 320, height: 200 });
+        await type_keys(page, `${readings_keys}2\r`);
+        // In one task, the heading grows, which pushes the field out of view
+        // with no scroll, and a query is pasted before the browser has told
+        // of anything. Chromium and Firefox anchor the view to what it
+        // shows; WebKit does not, and there the page must.
+        await page.$eval('#field', (field, pasted) => {
+          document.querySelector('h1').style.paddingTop = '400px';
+          const data = new DataTransfer();
+          data.setData('text/plain', pasted);
+          const event = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
+          Object.defineProperty(event, 'clipboardData', { value: data });
+          field.dispatchEvent(event);
+        }, '3\n');
+        await until_waiting(page);
+        const at = await where_newest(page);
+        assert.ok(at.field_top >= 0 && at.field_bottom <= at.height, JSON.stringify(at));
+        assert.ok(at.prompt_top >= 0, JSON.stringify(at));
+        await page.close();
+      });
+
       describe('the view', () => {
         // Views a person meets the page in, in CSS pixels: a window of 1280
         // by 1024 at 400% zoom and a shorter one, a phone, a window at 200%,
