@@ -989,7 +989,10 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
               const range = document.createRange();
               range.setStart(found.node, found.at);
               range.setEnd(found.node, end < 0 ? found.node.data.length : end);
-              return range.getBoundingClientRect();
+              // WebKit gives a range that begins a line a box of no width at
+              // the end of the row before, where no text is.
+              const rows = [...range.getClientRects()].filter((row) => row.width > 0);
+              return { top: Math.min(...rows.map((row) => row.top)), bottom: Math.max(...rows.map((row) => row.bottom)) };
             };
             const field = document.getElementById('field').getBoundingClientRect();
             const prompt = box_of_last('Enter a number');
@@ -1011,14 +1014,6 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
       test('after each answer the whole answer, its prompt and the field are in view, and the field and Start again once the session has ended, at 400% zoom and on a phone', async () => {
         for (const viewport of [{ width: 320, height: 200 }, { width: 360, height: 740 }]) {
           const page = await open_tab(viewport);
-          // A row's letters begin below its half-leading, and below the
-          // room the font keeps above its capitals: a view that cuts off no
-          // more than that of the answer's first row, and a pixel, shows all
-          // of its text.
-          const leading = await page.$eval('#transcript', (transcript) => {
-            const style = getComputedStyle(transcript);
-            return (parseFloat(style.lineHeight) - parseFloat(style.fontSize)) / 2 + 1;
-          });
           await type_keys(page, readings_keys);
           for (const query of ['2', '3', '1', '2']) {
             await type_keys(page, `${query}\r`);
@@ -1026,7 +1021,7 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
             const seen = `${viewport.width}x${viewport.height} after ${query}: ${JSON.stringify(at)}`;
             assert.ok(at.field_top >= 0 && at.field_bottom <= at.height, `the field is out of view, ${seen}`);
             assert.ok(at.prompt_top >= 0 && at.prompt_bottom <= at.height, `the newest prompt is out of view, ${seen}`);
-            assert.ok(at.answer_top >= -leading && at.answer_bottom <= at.height, `the newest answer is out of view, ${seen}`);
+            assert.ok(at.answer_top >= 0 && at.answer_bottom <= at.height, `the newest answer is out of view, ${seen}`);
           }
           // Once the session has ended, the view keeps the field, where the
           // focus stays, and Start again below it, at once, as the screen
@@ -1188,7 +1183,9 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
             const range = document.createRange();
             range.setStart(node, at);
             range.setEnd(transcript, transcript.childNodes.length);
-            const output = range.getBoundingClientRect();
+            // As in where_newest(), boxes of no width hold no text.
+            const rows = [...range.getClientRects()].filter((row) => row.width > 0);
+            const output = { top: Math.min(...rows.map((row) => row.top)), bottom: Math.max(...rows.map((row) => row.bottom)) };
             const control = document.activeElement.getBoundingClientRect();
             // Once the session has ended, Start again is below the field.
             const again = document.getElementById('again');
