@@ -182,16 +182,18 @@ async function make_page(session) {
       let toolbar = null;
       let window_size = null;
       for (;;) {
+        // Looked at each frame, not at each resize event: the window's size
+        // and the view's are not told together.
         const seen = await run((w, h) => new Promise((resolve) => {
           const sized = () => {
-            if (w !== null && (outerWidth !== w || outerHeight !== h)) return;
-            // A view larger than its window is the old one, of which the page
-            // has not yet learnt the end.
-            if (innerWidth > outerWidth || innerHeight > outerHeight) return;
-            removeEventListener('resize', sized);
+            // A view larger than its window is the old one, of which the
+            // page has not yet learnt the end.
+            if ((w !== null && (outerWidth !== w || outerHeight !== h)) || innerWidth > outerWidth || innerHeight > outerHeight) {
+              requestAnimationFrame(sized);
+              return;
+            }
             resolve({ wide: outerWidth - innerWidth, high: outerHeight - innerHeight, view: [innerWidth, innerHeight] });
           };
-          addEventListener('resize', sized);
           sized();
         }), window_size === null ? [null, null] : [window_size.width, window_size.height]);
         if (seen.view[0] === width && seen.view[1] === height) return;
