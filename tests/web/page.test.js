@@ -1070,16 +1070,10 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
         assert.ok(back.field_top >= 0 && back.field_bottom <= back.height, JSON.stringify(back));
         assert.ok(back.prompt_top >= 0, JSON.stringify(back));
         // Scrolled up and pasted at once, before the browser has told of the
-        // scroll: the view stays put all the same.
-        await page.$eval('#field', (field, pasted) => {
-          scrollTo(0, 0);
-          const data = new DataTransfer();
-          data.setData('text/plain', pasted);
-          const event = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
-          Object.defineProperty(event, 'clipboardData', { value: data });
-          field.dispatchEvent(event);
-        }, '1\n');
-        await until_waiting(page);
+        // scroll: the view stays put all the same. The scroll is made as the
+        // paste event sets out, in its task.
+        await page.evaluate(() => addEventListener('paste', () => scrollTo(0, 0), { capture: true, once: true }));
+        await paste(page, '1\n');
         const away_at_once = await where_newest(page);
         assert.equal(away_at_once.scroll, 0);
         assert.ok(away_at_once.field_top > away_at_once.height, JSON.stringify(away_at_once));
@@ -1091,17 +1085,13 @@ Invalid entry, please enter a number between 3 and 10, inclusive: `);
         await type_keys(page, `${readings_keys}2\r`);
         // In one task, the heading grows, which pushes the field out of view
         // with no scroll, and a query is pasted before the browser has told
-        // of anything. Chromium and Firefox anchor the view to what it
-        // shows; WebKit does not, and there the page must.
-        await page.$eval('#field', (field, pasted) => {
+        // of anything: the heading grows as the paste event sets out.
+        // Chromium and Firefox anchor the view to what it shows; WebKit does
+        // not, and there the page must.
+        await page.evaluate(() => addEventListener('paste', () => {
           document.querySelector('h1').style.paddingTop = '400px';
-          const data = new DataTransfer();
-          data.setData('text/plain', pasted);
-          const event = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
-          Object.defineProperty(event, 'clipboardData', { value: data });
-          field.dispatchEvent(event);
-        }, '3\n');
-        await until_waiting(page);
+        }, { capture: true, once: true }));
+        await paste(page, '3\n');
         const at = await where_newest(page);
         assert.ok(at.field_top >= 0 && at.field_bottom <= at.height, JSON.stringify(at));
         assert.ok(at.prompt_top >= 0, JSON.stringify(at));
