@@ -265,28 +265,30 @@ Module.transcript_view = (() => {
     return range.getBoundingClientRect();
   }
 
-  // The place read at the view's top edge: the first character of the
-  // finished lines whose box reaches into the view, or null where none
-  // does. Blocks and characters stand in order down the page, so each is
-  // found by halving.
-  function place_at_top() {
-    const blocks = finished_lines.children;
+  // Of count things that stand in order down the page, the first whose box
+  // (box(i) for the i-th) reaches below the view's top edge, or count if
+  // none does: found by halving.
+  function first_below_top(count, box) {
     let first = 0;
-    for (let past = blocks.length; first < past;) {
+    for (let past = count; first < past;) {
       const middle = Math.floor((first + past) / 2);
-      if (blocks[middle].getBoundingClientRect().bottom > 0) past = middle;
+      if (box(middle).bottom > 0) past = middle;
       else first = middle + 1;
     }
+    return first;
+  }
+
+  // The place read at the view's top edge: the first character of the
+  // finished lines whose box reaches into the view, or null where none
+  // does.
+  function place_at_top() {
+    const blocks = finished_lines.children;
+    const first = first_below_top(blocks.length, (i) => blocks[i].getBoundingClientRect());
     if (first === blocks.length) return null;
     const block = blocks[first];
     let offset = null;
     if (box_of({ block, offset: 0 }).height > 0) {
-      offset = 0;
-      for (let past = block.firstChild.length - 1; offset < past;) {
-        const middle = Math.floor((offset + past) / 2);
-        if (box_of({ block, offset: middle }).bottom > 0) past = middle;
-        else offset = middle + 1;
-      }
+      offset = first_below_top(block.firstChild.length - 1, (i) => box_of({ block, offset: i }));
     }
     const place = { block, offset };
     place.top = box_of(place).top;
